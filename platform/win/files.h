@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// True for an existing regular file only: not a directory, FIFO or device, not a missing
+// path, not the empty path. The path is a Windows path.
+bool FileExists(const std::string& windowsPath);
+
+namespace tirl::win {
+// The running program's file name in the Windows path space (Application.ExeName).
+std::string ModuleFileName();
+// Tests give the program another module file name, e.g. "D:\App\Tirl.exe"; empty restores.
+void SetModuleFileNameOverride(const std::string& windowsPath);
+} // namespace tirl::win

@@ -1,0 +1,54 @@
+#pragma once
+#include "win/wintypes.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Private-profile (ini) files with the Windows rules: names compare without case, the
+// first matching section and key win, a write replaces a key where it stands or adds it
+// after the last entry of its section (a new section goes at the end), nothing is ever
+// deleted, every other line is kept byte for byte, written lines end in CRLF.
+namespace tirl::win {
+
+// The longest value a read delivers, in bytes (never splitting a UTF-8 sequence).
+constexpr size_t kProfileValueLimit = 2047;
+
+// One ini file held in memory for one load or save operation. Reads and writes work on
+// the copy; Flush() saves it atomically (temporary file in the same folder, renamed over
+// the old one), so many writes cost one rewrite.
+class ProfileFile
+{
+public:
+    // `hostPath` is the host file; a missing or unreadable file reads as empty.
+    explicit ProfileFile(std::string hostPath);
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    // The value, or nothing when the section or key is missing.
+    std::optional<std::string> Read(const std::string& section, const std::string& key) const;
+    void Write(const std::string& section, const std::string& key, const std::string& value);
+
+    bool Dirty() const;
+    // Saves the content when it changed. False when the file could not be written; the
+    // file on disk is then as it was.
+    bool Flush();
+
+    // The bytes that Flush() would write.
+    std::string Serialize() const;
+    // Replaces the content by parsing `bytes` (as if the file held them).
+    void Parse(const std::string& bytes);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tirl::win
+
+// The Windows entry points, one whole-file read or write per call, on Windows paths.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* deflt, char* buffer,
+                               DWORD size, const char* fileName);
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);

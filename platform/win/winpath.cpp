@@ -1,0 +1,125 @@
+#include "win/winpath.h"
+
+#include <array>
+#include <cctype>
+#include <mutex>
+
+namespace tirl::win {
+namespace {
+
+struct DriveTable
+{
+    std::mutex lock;
+    std::array<std::string, 26> folders; // empty: unmapped
+    DriveTable() { folders['Z' - 'A'] = "/"; }
+};
+
+DriveTable& Drives()
+{
+    static DriveTable table;
+    return table;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string WithoutTrailingSlash(std::string s)
+{
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+void MapDrive(char letter, const std::string& hostFolder)
+{
+    if (!std::isalpha(static_cast<unsigned char>(letter)))
+        return;
+    auto& d = Drives();
+    std::lock_guard<std::mutex> g(d.lock);
+    d.folders[std::toupper(static_cast<unsigned char>(letter)) - 'A'] = WithoutTrailingSlash(hostFolder);
+}
+
+void UnmapDrive(char letter)
+{
+    if (!std::isalpha(static_cast<unsigned char>(letter)))
+        return;
+    auto& d = Drives();
+    std::lock_guard<std::mutex> g(d.lock);
+    int i = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    d.folders[i] = (i == 'Z' - 'A') ? "/" : "";
+}
+
+std::optional<std::string> HostPath(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
+        return std::nullopt; // UNC: no network here
+    std::string rest;
+    std::string root;
+    if (path.size() >= 2 && path[1] == ':') {
+        if (!std::isalpha(static_cast<unsigned char>(path[0])))
+            return std::nullopt;
+        if (path.size() > 2 && !IsSeparator(path[2]))
+            return std::nullopt; // "D:foo" is relative to a per-drive folder we don't keep
+        auto& d = Drives();
+        std::lock_guard<std::mutex> g(d.lock);
+        root = d.folders[std::toupper(static_cast<unsigned char>(path[0])) - 'A'];
+        if (root.empty())
+            return std::nullopt;
+        rest = path.substr(2);
+    } else if (IsSeparator(path[0])) {
+        // Rooted on the current drive, which is Z: for this program.
+        auto& d = Drives();
+        std::lock_guard<std::mutex> g(d.lock);
+        root = d.folders['Z' - 'A'];
+        rest = path;
+    } else {
+        std::string relative = path;
+        for (char& c : relative)
+            if (c == '\\')
+                c = '/';
+        return relative;
+    }
+    for (char& c : rest)
+        if (c == '\\')
+            c = '/';
+    if (root == "/")
+        return rest.empty() ? std::string("/") : rest;
+    return root + rest;
+}
+
+std::string WindowsPath(const std::string& hostPath)
+{
+    std::string out;
+    if (!hostPath.empty() && hostPath[0] == '/') {
+        auto& d = Drives();
+        std::lock_guard<std::mutex> g(d.lock);
+        size_t best = 0;
+        int bestDrive = 'Z' - 'A';
+        for (int i = 0; i < 26; ++i) {
+            const std::string& f = d.folders[i];
+            if (f.empty() || f == "/")
+                continue;
+            if (hostPath.compare(0, f.size(), f) == 0 &&
+                (hostPath.size() == f.size() || hostPath[f.size()] == '/') && f.size() > best) {
+                best = f.size();
+                bestDrive = i;
+            }
+        }
+        out = std::string(1, static_cast<char>('A' + bestDrive)) + ":";
+        std::string rest = best ? hostPath.substr(best) : hostPath;
+        if (rest.empty())
+            rest = "/";
+        out += rest;
+    } else {
+        out = hostPath;
+    }
+    for (char& c : out)
+        if (c == '/')
+            c = '\\';
+    return out;
+}
+
+} // namespace tirl::win
