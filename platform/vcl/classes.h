@@ -1,0 +1,85 @@
+#pragma once
+#include "vcl/sysutils.h"
+
+#include <functional>
+#include <vector>
+
+// The class library's base classes, event types and small value types.
+
+class TObject
+{
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+using TShiftState = unsigned;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+
+struct TPoint
+{
+    int X = 0;
+    int Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+struct TRect
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool operator==(const TRect&) const = default;
+};
+
+inline TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+
+// Modal results, as the class library numbers them.
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+
+// Owns its components and frees them with itself, newest first.
+class TComponent : public TObject
+{
+public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int i) const { return components_[i]; }
+
+    String Name;
+
+protected:
+    // Frees every owned component now (newest first); the destructor does it too.
+    void DestroyComponents();
+
+private:
+    void Insert(TComponent* c);
+    void Remove(TComponent* c);
+
+    TComponent* owner_ = nullptr;
+    std::vector<TComponent*> components_;
+};
+
+namespace tirl::vcl {
+// Runs an event handler the way the class library does: an error that escapes it is shown
+// in the standard error box and the program goes on. Returns false when it failed.
+bool Dispatch(const std::function<void()>& handler);
+} // namespace tirl::vcl

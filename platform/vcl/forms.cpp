@@ -1,0 +1,549 @@
+#include "vcl/forms.h"
+
+#include "vcl/formframe.h"
+#include "vcl/modal.h"
+#include "win/files.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QVariant>
+#include <cstdio>
+#include <set>
+
+TApplication* Application = nullptr;
+
+namespace tirl::vcl {
+bool Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        if (Application)
+            Application->ShowException(e);
+        else
+            std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        Exception e("Unknown error");
+        if (Application)
+            Application->ShowException(e);
+    }
+    return false;
+}
+} // namespace tirl::vcl
+
+// ---------------------------------------------------------------------------------------
+// The frame window
+
+TFormFrame::TFormFrame(TForm* form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setObjectName("skinFrame");
+    title_ = new QWidget(this);
+    title_->setObjectName("skinTitleBar");
+    title_->setAttribute(Qt::WA_StyledBackground, true);
+    caption_ = new QLabel(title_);
+    caption_->setObjectName("skinCaption");
+    auto makeButton = [this](const char* name, const char* text, const QString& tip) {
+        auto* b = new QToolButton(title_);
+        b->setObjectName(name);
+        b->setText(QString::fromUtf8(text));
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        return b;
+    };
+    minimize_ = makeButton("skinMinimizeButton", "\u2013", "Minimize");
+    tray_ = makeButton("skinTrayButton", "\u25BE", "Minimize to tray");
+    close_ = makeButton("skinCloseButton", "\u2715", "Close");
+    auto* row = new QHBoxLayout(title_);
+    row->setContentsMargins(8, 0, 4, 0);
+    row->setSpacing(2);
+    row->addWidget(caption_, 1);
+    row->addWidget(minimize_);
+    row->addWidget(tray_);
+    row->addWidget(close_);
+    client_ = new QWidget(this);
+    client_->setObjectName("skinClient");
+    title_->installEventFilter(this);
+    caption_->installEventFilter(this);
+
+    connect(close_, &QToolButton::clicked, this, [this] { RequestClose(); });
+    connect(minimize_, &QToolButton::clicked, this,
+            [this] { tirl::vcl::Dispatch([this] { form_->Minimize(); }); });
+    connect(tray_, &QToolButton::clicked, this, [this] {
+        if (onTrayButton)
+            tirl::vcl::Dispatch(onTrayButton);
+        else
+            tirl::vcl::Dispatch([this] { form_->Minimize(); });
+    });
+    ApplyStyle(style_);
+}
+
+void TFormFrame::ApplyStyle(const TFrameStyle& s)
+{
+    style_ = s;
+    close_->setVisible(s.closeButton);
+    minimize_->setVisible(s.minimizeButton);
+    tray_->setVisible(s.trayButton);
+    setProperty("toolWindow", s.toolWindow);
+    style()->unpolish(this);
+    style()->polish(this);
+    Layout();
+}
+
+void TFormFrame::SetCaption(const QString& text)
+{
+    caption_->setText(text);
+    setWindowTitle(text);
+}
+
+void TFormFrame::Layout()
+{
+    const int b = style_.border;
+    title_->setGeometry(b, b, std::max(0, width() - 2 * b), style_.titleHeight);
+    client_->setGeometry(b, b + style_.titleHeight, std::max(0, width() - 2 * b),
+                         std::max(0, height() - 2 * b - style_.titleHeight));
+}
+
+void TFormFrame::RequestClose()
+{
+    tirl::vcl::Dispatch([this] { form_->Close(); });
+}
+
+void TFormFrame::closeEvent(QCloseEvent* e)
+{
+    // The form hides itself when its close goes through; a close that fails keeps it.
+    e->ignore();
+    if (closingByCode_)
+        return;
+    RequestClose();
+}
+
+void TFormFrame::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F4 && (e->modifiers() & Qt::AltModifier)) {
+        RequestClose();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Enter presses the focused button, else the default button.
+        QWidget* f = QApplication::focusWidget();
+        if (f && isAncestorOf(f) && f->property("tirlButton").toBool()) {
+            auto* c = static_cast<TControl*>(f->property("tirlControl").value<void*>());
+            if (c) {
+                tirl::vcl::Dispatch([c] { c->Click(); });
+                return;
+            }
+        }
+        if (form_->DefaultButton && form_->DefaultButton->Enabled() && form_->DefaultButton->Visible()) {
+            TWinControl* d = form_->DefaultButton;
+            tirl::vcl::Dispatch([d] { d->Click(); });
+            return;
+        }
+    }
+    if (e->key() == Qt::Key_Escape)
+        return; // no button is a cancel button
+    QWidget::keyPressEvent(e);
+}
+
+bool TFormFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && Application)
+        Application->FocusEntered(form_);
+    return QWidget::event(e);
+}
+
+void TFormFrame::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (isVisible() && !isMinimized())
+        form_->bounds_ = Bounds(x(), y(), form_->Width(), form_->Height());
+}
+
+void TFormFrame::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Layout();
+    if (width() != form_->Width() || height() != form_->Height()) {
+        if (isVisible() && !isMinimized()) {
+            form_->bounds_ = Bounds(form_->Left(), form_->Top(), width(), height());
+            form_->Realign();
+        }
+    }
+}
+
+bool TFormFrame::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == title_ || o == caption_) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton) {
+                dragging_ = true;
+                dragOffset_ = m->globalPosition().toPoint() - frameGeometry().topLeft();
+                return true;
+            }
+        } else if (e->type() == QEvent::MouseMove && dragging_) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            QPoint p = m->globalPosition().toPoint() - dragOffset_;
+            form_->SetBounds(p.x(), p.y(), form_->Width(), form_->Height());
+            return true;
+        } else if (e->type() == QEvent::MouseButtonRelease && dragging_) {
+            dragging_ = false;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------------------
+// TForm
+
+namespace {
+std::set<const void*>& LiveForms()
+{
+    static std::set<const void*> forms;
+    return forms;
+}
+} // namespace
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, new TFormFrame(this))
+{
+    frame_ = static_cast<TFormFrame*>(Widget());
+    LiveForms().insert(this);
+    Font = TFont{};
+    SetColor(clBtnFace);
+    // Owned forms stay above their owner.
+    if (auto* ownerForm = dynamic_cast<TForm*>(AOwner)) {
+        frame_->setParent(ownerForm->Widget(), frame_->windowFlags());
+    }
+}
+
+TForm::~TForm()
+{
+    LiveForms().erase(this);
+    if (Application)
+        Application->WindowDestroyed(this);
+    if (Application && Application->MainForm() == this)
+        Application->SetMainForm(nullptr);
+    DestroyComponents();
+}
+
+void TForm::SetCaption(const String& c)
+{
+    TControl::SetCaption(c);
+    frame_->SetCaption(QString::fromStdString(c));
+}
+
+int TForm::ClientWidthFor(int outerWidth) const { return std::max(0, outerWidth - 2 * Frame.border); }
+int TForm::ClientHeightFor(int outerHeight) const
+{
+    return std::max(0, outerHeight - 2 * Frame.border - Frame.titleHeight);
+}
+
+void TForm::SetClientWidth(int w) { SetWidth(w + 2 * Frame.border); }
+void TForm::SetClientHeight(int h) { SetHeight(h + 2 * Frame.border + Frame.titleHeight); }
+void TForm::SetClientSize(int w, int h)
+{
+    SetBounds(Left(), Top(), w + 2 * Frame.border, h + 2 * Frame.border + Frame.titleHeight);
+}
+
+void TForm::ApplyFrame()
+{
+    int cw = ClientWidth(), ch = ClientHeight();
+    frame_->ApplyStyle(Frame);
+    SetClientSize(cw, ch);
+}
+
+TRect TForm::AdjustedClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+QWidget* TForm::ClientWidget() const { return frame_->Client(); }
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    TRect r = Bounds(left, top, std::max(0, width), std::max(0, height));
+    bool resized = r.Width() != bounds_.Width() || r.Height() != bounds_.Height();
+    bounds_ = r;
+    frame_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+    if (resized)
+        Realign();
+}
+
+void TForm::SetColor(TColor c)
+{
+    TControl::SetColor(c);
+    QPalette pal = frame_->Client()->palette();
+    pal.setColor(QPalette::Window, QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255));
+    frame_->Client()->setAutoFillBackground(true);
+    frame_->Client()->setPalette(pal);
+}
+
+void TForm::PlaceOnShow()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect target;
+    switch (Position) {
+    case poDesktopCenter:
+    case poScreenCenter: target = area; break;
+    case poMainFormCenter:
+        if (Application && Application->MainForm() && Application->MainForm() != this &&
+            Application->MainForm()->Visible())
+            target = Application->MainForm()->Widget()->geometry();
+        else
+            target = area;
+        break;
+    case poDesigned: return;
+    }
+    SetBounds(target.x() + (target.width() - Width()) / 2, target.y() + (target.height() - Height()) / 2, Width(),
+              Height());
+}
+
+void TForm::SetVisible(bool v)
+{
+    TControl::SetVisible(v);
+    if (v) {
+        PlaceOnShow();
+        frame_->setGeometry(Left(), Top(), Width(), Height());
+        frame_->show();
+    } else {
+        frame_->hide();
+    }
+}
+
+void TForm::BringToFront()
+{
+    frame_->raise();
+    frame_->activateWindow();
+}
+
+void TForm::DoCreate()
+{
+    Realign();
+    if (OnCreate)
+        tirl::vcl::Dispatch([this] { OnCreate(this); });
+}
+
+void TForm::Minimize() { frame_->showMinimized(); }
+
+void TForm::Close()
+{
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(this, action); // an error abandons the close
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this) {
+        Hide();
+        Application->Terminate();
+        return;
+    }
+    Hide();
+}
+
+TModalResult TForm::ShowModal()
+{
+    using tirl::vcl::ModalKind;
+    using tirl::vcl::ModalRequest;
+    using tirl::vcl::ModalSeam;
+    using tirl::vcl::TestClock;
+
+    const void* saved = Application ? Application->BeginModal(this) : nullptr;
+    modal_ = true;
+    modalResult_ = mrNone;
+    frame_->setWindowModality(Qt::ApplicationModal);
+    TControl::SetVisible(true);
+    PlaceOnShow();
+    frame_->setGeometry(Left(), Top(), Width(), Height());
+    frame_->show();
+    frame_->raise();
+    frame_->activateWindow();
+
+    auto runLoop = [this](bool testClock) {
+        QElapsedTimer clock;
+        clock.start();
+        while (modalResult_ == mrNone) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (modalResult_ != mrNone)
+                break;
+            if (ModalSeam::Installed()) {
+                if (testClock) {
+                    if (!TestClock::AdvanceToNext()) {
+                        ModalSeam::Unexpected("modal form '" + Caption() + "' waits, and no timer runs");
+                        modalResult_ = mrCancel;
+                    }
+                } else if (clock.elapsed() > ModalSeam::RealTimeLimitMs) {
+                    ModalSeam::Unexpected("modal form '" + Caption() + "' did not end in time");
+                    modalResult_ = mrCancel;
+                } else {
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                }
+            } else {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            if (Application && Application->Terminated() && modalResult_ == mrNone)
+                modalResult_ = mrCancel;
+        }
+    };
+
+    if (ModalSeam::Installed()) {
+        ModalRequest req;
+        req.kind = ModalKind::Form;
+        req.form = this;
+        req.caption = Caption();
+        if (auto* o = dynamic_cast<TForm*>(Owner()))
+            req.owner = o->Caption();
+        int r = ModalSeam::Take(req);
+        if (r == tirl::vcl::kRunModal)
+            runLoop(TestClock::Enabled());
+        else if (r != mrNone)
+            modalResult_ = r;
+        else if (modalResult_ == mrNone) {
+            ModalSeam::Unexpected("the answer left modal form '" + Caption() + "' open");
+            modalResult_ = mrCancel;
+        }
+    } else {
+        runLoop(false);
+    }
+
+    TModalResult result = modalResult_;
+    modal_ = false;
+    if (Application)
+        Application->EndModal(saved);
+    frame_->hide();
+    frame_->setWindowModality(Qt::NonModal);
+    TControl::SetVisible(false);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// TApplication
+
+struct TApplication::Impl
+{
+    std::unique_ptr<QApplication> ownApp;
+    bool running = false;
+};
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(std::make_unique<Impl>())
+{
+    if (!QApplication::instance())
+        impl_->ownApp = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+    if (Application == this)
+        Application = nullptr;
+}
+
+String TApplication::ExeName() const { return tirl::win::ModuleFileName(); }
+
+void TApplication::Initialize() {}
+
+void TApplication::Run()
+{
+    if (!mainForm_ || terminated_)
+        return;
+    mainForm_->Show();
+    mainForm_->BringToFront();
+    impl_->running = true;
+    if (!terminated_)
+        QApplication::exec();
+    impl_->running = false;
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (impl_->running)
+        QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+String TApplication::ErrorBoxText(const String& message)
+{
+    String text = message;
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    using tirl::vcl::ModalSeam;
+    String text = ErrorBoxText(e.what());
+    if (ModalSeam::Installed()) {
+        tirl::vcl::ModalRequest req;
+        req.kind = tirl::vcl::ModalKind::ErrorBox;
+        req.caption = Title;
+        req.text = text;
+        ModalSeam::Take(req);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    const void* saved = BeginModal(&box);
+    box.exec();
+    WindowDestroyed(&box);
+    EndModal(saved);
+}
+
+TForm* TApplication::ActiveForm() const
+{
+    if (record_ && LiveForms().count(record_))
+        return static_cast<TForm*>(const_cast<void*>(record_));
+    return nullptr;
+}
+
+void TApplication::FocusEntered(const void* window)
+{
+    if (window == record_)
+        return;
+    if (TForm* old = ActiveForm()) {
+        if (old->OnDeactivate)
+            tirl::vcl::Dispatch([old] { old->OnDeactivate(old); });
+    }
+    record_ = window;
+    if (window && LiveForms().count(window)) {
+        auto* f = static_cast<TForm*>(const_cast<void*>(window));
+        if (f->OnActivate)
+            tirl::vcl::Dispatch([f] { f->OnActivate(f); });
+    }
+}
+
+void TApplication::WindowDestroyed(const void* window)
+{
+    if (record_ == window)
+        record_ = nullptr;
+}
+
+const void* TApplication::BeginModal(const void* window)
+{
+    const void* saved = record_;
+    FocusEntered(window);
+    return saved;
+}
+
+void TApplication::EndModal(const void* saved)
+{
+    record_ = saved;
+}

@@ -1,0 +1,150 @@
+#pragma once
+#include "vcl/controls.h"
+
+#include <memory>
+
+class QEventLoop;
+class QWidget;
+
+enum class TPosition { poDesigned, poDesktopCenter, poMainFormCenter, poScreenCenter };
+using enum TPosition;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using enum TCloseAction;
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// What a form's frame looks like; the skinned frame component sets it.
+struct TFrameStyle
+{
+    bool closeButton = true;
+    bool minimizeButton = false;
+    bool trayButton = false;
+    bool toolWindow = false; // the slimmer title bar of a tool window
+    int border = 4;          // frame width left, right and bottom
+    int titleHeight = 26;    // title bar height below the top border
+    bool shadow = false;
+};
+
+class TFormFrame; // the layer's top-level window
+
+// A window: its outer left, top, width and height include the frame that the skinned
+// frame draws; children are placed in the client area.
+class TForm : public TWinControl
+{
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    String Caption() const override { return TControl::Caption(); }
+    void SetCaption(const String& c) override;
+    void SetClientWidth(int w);
+    void SetClientHeight(int h);
+    void SetClientSize(int w, int h);
+    TRect AdjustedClientRect() const override;
+    QWidget* ClientWidget() const override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool v) override;
+    void SetColor(TColor c) override;
+
+    TPosition Position = poDesigned;
+    TFrameStyle Frame;
+    void ApplyFrame(); // after changing Frame
+
+    // Runs OnCreate through the event dispatch; NewForm and CreateForm call it.
+    void DoCreate();
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult r) { modalResult_ = r; }
+    TModalResult ShowModal();
+    bool Modal() const { return modal_; }
+    // Closes the form as the class library does: OnClose first; an error there abandons
+    // the close and passes on to the caller. A modal form ends its showing with mrCancel.
+    void Close();
+    void Minimize();
+    // The default button that Enter presses when no button has the focus.
+    TWinControl* DefaultButton = nullptr;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+
+    // Brings the form to the front and gives it the keyboard focus.
+    void BringToFront();
+    TFormFrame* FrameWindow() const { return frame_; }
+
+protected:
+    int ClientWidthFor(int outerWidth) const override;
+    int ClientHeightFor(int outerHeight) const override;
+
+private:
+    friend class TApplication;
+    friend class TFormFrame;
+    void PlaceOnShow();
+    TFormFrame* frame_;
+    TModalResult modalResult_ = mrNone;
+    bool modal_ = false;
+    bool placed_ = false;
+};
+
+// Creates a form the way the class library does: components from the form data (the
+// constructor), then OnCreate.
+template <class T> T* NewForm(TComponent* owner)
+{
+    T* f = new T(owner);
+    f->DoCreate();
+    return f;
+}
+
+// The application object: title, main form, message loop, the record of the focused
+// form and the activation rules, and the standard error box.
+class TApplication : public TComponent
+{
+public:
+    TApplication(int& argc, char** argv); // also works when a QApplication already exists
+    ~TApplication() override;
+
+    String Title;
+    String ExeName() const;
+
+    void Initialize();
+    template <class T> void CreateForm(T** ref)
+    {
+        T* f = new T(this);
+        *ref = f;
+        if (!mainForm_)
+            mainForm_ = f;
+        f->DoCreate();
+    }
+    TForm* MainForm() const { return mainForm_; }
+    void SetMainForm(TForm* f) { mainForm_ = f; }
+    // Shows the main form and runs the message loop until it closes.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    void ProcessMessages();
+
+    // The standard error box: caption Title, error icon, the message with a period added
+    // when its last character sorts after the period.
+    void ShowException(const std::exception& e);
+    static String ErrorBoxText(const String& message);
+
+    // The focus record: the window of the program into which the keyboard focus last came.
+    const void* FocusRecord() const { return record_; }
+    TForm* ActiveForm() const;
+    // Called when the keyboard focus comes into `window` (a form, or another window of
+    // the program such as the tray menu).
+    void FocusEntered(const void* window);
+    void WindowDestroyed(const void* window);
+    // Modal showing keeps the record and puts it back, without an event.
+    const void* BeginModal(const void* window);
+    void EndModal(const void* saved);
+
+private:
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    const void* record_ = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,180 @@
+#include "vcl/graphics.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+QColor ToQColor(TColor c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+
+struct Painter
+{
+    explicit Painter(QImage& img) : p(&img) { p.setRenderHint(QPainter::Antialiasing, true); }
+    QPainter p;
+};
+} // namespace
+
+TBitmap::TBitmap(int width, int height) : image_(std::make_unique<QImage>())
+{
+    SetSize(width, height);
+}
+TBitmap::~TBitmap() = default;
+TBitmap::TBitmap(const TBitmap& other) : image_(std::make_unique<QImage>(*other.image_)) {}
+TBitmap& TBitmap::operator=(const TBitmap& other)
+{
+    *image_ = *other.image_;
+    return *this;
+}
+
+int TBitmap::Width() const { return image_->width(); }
+int TBitmap::Height() const { return image_->height(); }
+
+void TBitmap::SetSize(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        *image_ = QImage();
+        return;
+    }
+    *image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    image_->fill(Qt::transparent);
+}
+
+void TBitmap::MakeTransparentFromBottomLeft()
+{
+    if (Empty())
+        return;
+    QImage img = image_->convertToFormat(QImage::Format_ARGB32);
+    QRgb key = img.pixel(0, img.height() - 1);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == key)
+                img.setPixel(x, y, qRgba(0, 0, 0, 0));
+    *image_ = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+std::uint64_t TBitmap::Checksum() const
+{
+    std::uint64_t h = 1469598103934665603ull;
+    QImage img = image_->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            h ^= img.pixel(x, y);
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+QImage& TBitmap::Image() { return *image_; }
+const QImage& TBitmap::Image() const { return *image_; }
+
+static void SetupPainter(QPainter& p, const TCanvas& c, bool fill, const decltype(TCanvas::Brush)& brush,
+                         const decltype(TCanvas::Pen)& pen)
+{
+    if (pen.Clear)
+        p.setPen(Qt::NoPen);
+    else
+        p.setPen(QPen(ToQColor(pen.Color), pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (fill && !brush.Clear)
+        p.setBrush(ToQColor(brush.Color));
+    else
+        p.setBrush(Qt::NoBrush);
+}
+
+void TCanvas::FillRect(const TRect& r)
+{
+    QPainter p(&owner_->Image());
+    p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(Brush.Color));
+}
+
+void TCanvas::Rectangle(const TRect& r)
+{
+    Painter pp(owner_->Image());
+    SetupPainter(pp.p, *this, true, Brush, Pen);
+    pp.p.drawRect(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1));
+}
+
+void TCanvas::RoundRect(const TRect& r, int rx, int ry)
+{
+    Painter pp(owner_->Image());
+    SetupPainter(pp.p, *this, true, Brush, Pen);
+    pp.p.drawRoundedRect(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1), rx, ry);
+}
+
+void TCanvas::Ellipse(const TRect& r)
+{
+    Painter pp(owner_->Image());
+    SetupPainter(pp.p, *this, true, Brush, Pen);
+    pp.p.drawEllipse(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1));
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points)
+{
+    Painter pp(owner_->Image());
+    SetupPainter(pp.p, *this, true, Brush, Pen);
+    QPolygonF poly;
+    for (auto& pt : points)
+        poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
+    pp.p.drawPolygon(poly);
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points)
+{
+    Painter pp(owner_->Image());
+    SetupPainter(pp.p, *this, false, Brush, Pen);
+    QPolygonF poly;
+    for (auto& pt : points)
+        poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
+    pp.p.drawPolyline(poly);
+}
+
+void TCanvas::MoveTo(int x, int y) { pen_ = {x, y}; }
+
+void TCanvas::LineTo(int x, int y)
+{
+    Painter pp(owner_->Image());
+    SetupPainter(pp.p, *this, false, Brush, Pen);
+    pp.p.drawLine(QPointF(pen_.X + 0.5, pen_.Y + 0.5), QPointF(x + 0.5, y + 0.5));
+    pen_ = {x, y};
+}
+
+void TCanvas::TextRect(const TRect& r, const String& text, bool centre)
+{
+    Painter pp(owner_->Image());
+    QFont f(QString::fromStdString(Font.Name));
+    f.setPixelSize(Font.Height);
+    f.setBold(Font.Style & fsBold);
+    f.setItalic(Font.Style & fsItalic);
+    pp.p.setFont(f);
+    pp.p.setPen(ToQColor(Font.Color));
+    pp.p.drawText(QRect(r.Left, r.Top, r.Width(), r.Height()),
+                  centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop), QString::fromStdString(text));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor c)
+{
+    QImage& img = owner_->Image();
+    if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
+        img.setPixelColor(x, y, ToQColor(c));
+}
+
+TColor TCanvas::Pixel(int x, int y) const
+{
+    const QImage& img = owner_->Image();
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height())
+        return clNone;
+    QColor c = img.pixelColor(x, y);
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+int TImageList::Add(const TBitmap& bmp)
+{
+    images_.push_back(bmp);
+    return Count() - 1;
+}
+
+const TBitmap* TImageList::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return &images_[index];
+}

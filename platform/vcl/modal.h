@@ -1,0 +1,80 @@
+#pragma once
+#include "vcl/classes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// One seam for every modal interaction, so that tests answer them without a person and
+// without waiting: the test says the answer before the code asks; the layer gives it
+// without showing anything; a missing answer fails at once instead of hanging.
+namespace tirl::vcl {
+
+enum class ModalKind { Form, Message, Confirm, ErrorBox, OpenFile, SaveFile };
+
+struct ModalRequest
+{
+    ModalKind kind = ModalKind::Form;
+    TForm* form = nullptr; // for Form
+    String caption;
+    String text;     // message text; for file dialogs the filter
+    String fileName; // file dialogs: in the current name, out the chosen one (a Windows path)
+    String owner;    // caption of the owning window, when there is one
+};
+
+// An answer returns the modal result (1 OK / 6 Yes / …; for a file dialog 1 = a file was
+// chosen, 0 = cancelled). For a form it may work the form (click its buttons) and return
+// the form's result, or return kRunModal to let the form run its own loop (timers are
+// then driven by the test clock when it is on, or by real time with a limit).
+constexpr int kRunModal = -1;
+using ModalAnswer = std::function<int(ModalRequest&)>;
+
+class ModalSeam
+{
+public:
+    // While installed, every modal interaction takes the next queued answer; with none
+    // queued, `onUnexpected` is told and the interaction is cancelled.
+    static void Install(std::function<void(const std::string&)> onUnexpected);
+    static void Uninstall();
+    static bool Installed();
+    static void Push(ModalAnswer answer);
+    static size_t Pending();
+    static void ClearPending();
+    // Everything that was shown, in order.
+    static const std::vector<ModalRequest>& Seen();
+    static void ClearSeen();
+
+    // The layer's side.
+    static int Take(ModalRequest& request);
+    static void Unexpected(const std::string& what);
+    // The time limit for a form's own loop under the seam, in real milliseconds.
+    static int RealTimeLimitMs;
+};
+
+// A clock that tests advance by hand; while it is on, timers run only when it moves.
+class TestClock
+{
+public:
+    static void Enable();
+    static void Disable();
+    static bool Enabled();
+    static std::int64_t Now();
+    // Moves the clock forward, running every timer that falls due, in order.
+    static void Advance(std::int64_t ms);
+    // Moves the clock to the next due timer and runs it; false when none is running.
+    static bool AdvanceToNext();
+
+    // The layer's side: timers register here while the clock is on.
+    struct Timer
+    {
+        std::int64_t due;
+        std::function<void()> fire;
+    };
+    static int Add(std::int64_t interval, std::function<void()> fire);
+    static void Remove(int id);
+};
+
+} // namespace tirl::vcl
