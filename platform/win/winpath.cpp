@@ -52,8 +52,8 @@ void UnmapDrive(char letter)
 
 std::optional<std::string> HostPath(const std::string& path)
 {
-    if (path.empty())
-        return std::nullopt;
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return std::nullopt; // a NUL would cut the host path short and name another file
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
         return std::nullopt; // UNC: no network here
     std::string rest;
@@ -61,8 +61,8 @@ std::optional<std::string> HostPath(const std::string& path)
     if (path.size() >= 2 && path[1] == ':') {
         if (!std::isalpha(static_cast<unsigned char>(path[0])))
             return std::nullopt;
-        if (path.size() > 2 && !IsSeparator(path[2]))
-            return std::nullopt; // "D:foo" is relative to a per-drive folder we don't keep
+        if (path.size() == 2 || !IsSeparator(path[2]))
+            return std::nullopt; // "D:" and "D:foo" are relative to a per-drive folder we don't keep
         auto& d = Drives();
         std::lock_guard<std::mutex> g(d.lock);
         root = d.folders[std::toupper(static_cast<unsigned char>(path[0])) - 'A'];
