@@ -11,6 +11,7 @@ HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const ch
 
 namespace tirl::win {
 // The program that "open" starts (default "xdg-open"); tests point it at a recorder.
+// Empty restores the default.
 void SetShellOpenCommand(const std::string& program);
 std::string ShellOpenCommand();
 } // namespace tirl::win
