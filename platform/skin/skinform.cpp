@@ -138,7 +138,8 @@ void TSeSkinForm::RestoreFromTray()
     if (tray_->icon)
         tray_->icon->hide();
     form_->FrameWindow()->show();
-    form_->FrameWindow()->raise();
+    if (QGuiApplication::platformName() != "offscreen")
+        form_->FrameWindow()->raise();
     form_->FrameWindow()->activateWindow();
 }
 

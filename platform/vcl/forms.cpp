@@ -323,7 +323,8 @@ void TForm::SetVisible(bool v)
 
 void TForm::BringToFront()
 {
-    frame_->raise();
+    if (QGuiApplication::platformName() != "offscreen")
+        frame_->raise();
     frame_->activateWindow();
 }
 
@@ -370,7 +371,8 @@ TModalResult TForm::ShowModal()
     PlaceOnShow();
     frame_->setGeometry(Left(), Top(), Width(), Height());
     frame_->show();
-    frame_->raise();
+    if (QGuiApplication::platformName() != "offscreen")
+        frame_->raise();
     frame_->activateWindow();
 
     auto runLoop = [this](bool testClock) {

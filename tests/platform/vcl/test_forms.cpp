@@ -1,0 +1,232 @@
+#include "vcl/forms.h"
+#include "vcl/modal.h"
+#include "vcl/timer.h"
+#include "vclfixture.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using tirl::vcl::ModalKind;
+using tirl::vcl::ModalRequest;
+using tirl::vcl::ModalSeam;
+using tirl::vcl::TestClock;
+
+namespace {
+
+class FormsTest : public tirl::test::VclTest
+{
+};
+
+TEST_F(FormsTest, AlignmentPlacesControlsLikeTheClassLibrary)
+{
+    TForm form(nullptr);
+    form.SetClientSize(848, 561);
+    auto* panel = new TWinControl(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 848, 519);
+    panel->SetAlign(alClient);
+    auto* bottom = new TWinControl(&form);
+    bottom->SetParent(&form);
+    bottom->SetBounds(0, 519, 848, 42);
+    bottom->SetAlign(alBottom);
+    auto* left = new TWinControl(&form);
+    left->SetParent(panel);
+    left->SetBounds(0, 0, 490, 10);
+    left->SetAlign(alLeft);
+    auto* rest = new TWinControl(&form);
+    rest->SetParent(panel);
+    rest->SetAlign(alClient);
+    auto* top = new TWinControl(&form);
+    top->SetParent(rest);
+    top->SetBounds(0, 0, 10, 30);
+    top->SetAlign(alTop);
+
+    EXPECT_EQ(panel->BoundsRect(), Bounds(0, 0, 848, 519));
+    EXPECT_EQ(bottom->BoundsRect(), Bounds(0, 519, 848, 42));
+    EXPECT_EQ(left->BoundsRect(), Bounds(0, 0, 490, 519));
+    EXPECT_EQ(rest->BoundsRect(), Bounds(490, 0, 358, 519));
+    EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, 358, 30));
+
+    // A hidden control takes no room.
+    left->Hide();
+    EXPECT_EQ(rest->BoundsRect(), Bounds(0, 0, 848, 519));
+    left->Show();
+    EXPECT_EQ(rest->BoundsRect(), Bounds(490, 0, 358, 519));
+
+    // The client area follows the outer size.
+    form.SetWidth(form.Width() - 350);
+    EXPECT_EQ(form.ClientWidth(), 498);
+    EXPECT_EQ(rest->Width(), 8);
+    EXPECT_EQ(bottom->Width(), 498);
+}
+
+TEST_F(FormsTest, OuterSizeIncludesTheFrame)
+{
+    TForm form(nullptr);
+    form.SetClientSize(848, 561);
+    EXPECT_EQ(form.Width(), 848 + 2 * form.Frame.border);
+    EXPECT_EQ(form.Width(), 856);
+    EXPECT_EQ(form.ClientHeight(), 561);
+    form.SetBounds(97, 99, form.Width(), form.Height());
+    EXPECT_EQ(form.Left(), 97);
+    EXPECT_EQ(form.Top(), 99);
+}
+
+TEST_F(FormsTest, ErrorBoxTextAddsAPeriodOnlyAfterCharactersThatSortAfterIt)
+{
+    struct Case
+    {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"Unable to write to D:\\App\\sel.ini", "Unable to write to D:\\App\\sel.ini."},
+        {"Done.", "Done."},
+        {"Really?", "Really?."},
+        {"Stop!", "Stop!"},
+        {"(x)", "(x)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TApplication::ErrorBoxText(c.message), c.shown) << c.message;
+}
+
+TEST_F(FormsTest, AnErrorInAHandlerGoesToTheErrorBoxAndTheProgramGoesOn)
+{
+    ModalSeam::Push([](ModalRequest& r) {
+        EXPECT_EQ(r.kind, ModalKind::ErrorBox);
+        EXPECT_EQ(r.caption, "TIRL");
+        EXPECT_EQ(r.text, "boom.");
+        return mrOk;
+    });
+    bool after = false;
+    EXPECT_FALSE(tirl::vcl::Dispatch([] { throw Exception("boom"); }));
+    EXPECT_TRUE(tirl::vcl::Dispatch([&] { after = true; }));
+    EXPECT_TRUE(after);
+}
+
+TEST_F(FormsTest, ShowModalReturnsTheAnswerAndRestoresTheFocusRecordWithoutAnEvent)
+{
+    TForm main(nullptr);
+    int mainActivations = 0;
+    main.OnActivate = [&](TObject*) { ++mainActivations; };
+    Application->FocusEntered(&main);
+    ASSERT_EQ(mainActivations, 1);
+
+    TForm dialog(&main);
+    int dialogActivations = 0;
+    dialog.OnActivate = [&](TObject*) { ++dialogActivations; };
+    ModalSeam::Push([&](ModalRequest& r) {
+        EXPECT_EQ(r.form, &dialog);
+        EXPECT_EQ(Application->FocusRecord(), &dialog);
+        return mrOk;
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(dialogActivations, 1);
+    EXPECT_EQ(Application->FocusRecord(), &main);
+    Application->FocusEntered(&main); // the focus comes back to the main window
+    EXPECT_EQ(mainActivations, 1);
+}
+
+TEST_F(FormsTest, FocusRecordRulesRaiseActivationOnlyForANewWindow)
+{
+    TForm main(nullptr);
+    int activations = 0;
+    main.OnActivate = [&](TObject*) { ++activations; };
+    Application->FocusEntered(&main);
+    Application->FocusEntered(&main);
+    EXPECT_EQ(activations, 1);
+
+    // Another window of the program (a menu) takes the record and is destroyed.
+    int token = 0;
+    Application->FocusEntered(&token);
+    Application->WindowDestroyed(&token);
+    EXPECT_EQ(Application->FocusRecord(), nullptr);
+    Application->FocusEntered(&main);
+    EXPECT_EQ(activations, 2);
+}
+
+TEST_F(FormsTest, ClosingAModalFormGivesCancel)
+{
+    TForm dialog(nullptr);
+    ModalSeam::Push([&](ModalRequest&) {
+        dialog.Close();
+        return dialog.ModalResult();
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+}
+
+TEST_F(FormsTest, AFailingOnCloseAbandonsTheClose)
+{
+    TForm form(nullptr);
+    form.Show();
+    form.OnClose = [](TObject*, TCloseAction&) { throw EIniFileException("Unable to write to x"); };
+    EXPECT_THROW(form.Close(), EIniFileException);
+    EXPECT_TRUE(form.Visible());
+    form.OnClose = nullptr;
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(FormsTest, ModalLoopRunsTimersOnTheTestClockAndEndsOnTheirResult)
+{
+    TForm dialog(nullptr);
+    auto* timer = new TTimer(&dialog);
+    timer->SetInterval(100);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) {
+        if (++ticks == 20)
+            dialog.Close();
+    };
+    ModalSeam::Push([](ModalRequest&) { return tirl::vcl::kRunModal; });
+    std::int64_t start = TestClock::Now();
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_EQ(ticks, 20);
+    EXPECT_EQ(TestClock::Now() - start, 2000);
+}
+
+TEST_F(FormsTest, ATickDoesNotRunInsideItself)
+{
+    TForm dialog(nullptr);
+    auto* timer = new TTimer(&dialog);
+    timer->SetInterval(100);
+    int depth = 0, maxDepth = 0, ticks = 0;
+    timer->OnTimer = [&](TObject*) {
+        ++ticks;
+        maxDepth = std::max(maxDepth, ++depth);
+        if (ticks == 1)
+            TestClock::Advance(300); // messages run inside the handler
+        --depth;
+    };
+    TestClock::Advance(100);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(FormsTest, RealTimerEndsAModalShowing)
+{
+    TestClock::Disable(); // this one runs on real time
+    TForm dialog(nullptr);
+    auto* timer = new TTimer(&dialog);
+    timer->SetInterval(10);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) {
+        if (++ticks == 3)
+            dialog.SetModalResult(mrOk);
+    };
+    ModalSeam::Push([](ModalRequest&) { return tirl::vcl::kRunModal; });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(FormsTest, AnUnansweredModalFailsInsteadOfHanging)
+{
+    TForm dialog(nullptr);
+    std::string reported;
+    ModalSeam::Install([&](const std::string& what) { reported = what; });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_NE(reported.find("no answer"), std::string::npos);
+}
+
+} // namespace
