@@ -1,0 +1,139 @@
+#include "uCommon.h"
+
+#include "vcl/inifiles.h"
+#include "vcl/registry.h"
+
+#include <array>
+#include <variant>
+
+TSettingRec Settings;
+String ProgramPath;
+String ProgramDir;
+
+namespace {
+
+struct IntegerKey
+{
+    std::int32_t TSettingRec::*field;
+    std::int32_t deflt;
+};
+struct BooleanKey
+{
+    bool TSettingRec::*field;
+    bool deflt;
+};
+struct StringKey
+{
+    String TSettingRec::*field;
+    const char* deflt;
+};
+
+struct SettingKey
+{
+    int fieldOrder; // the field's place in the record: the order in which they are read
+    const char* section;
+    const char* key;
+    std::variant<IntegerKey, BooleanKey, StringKey> kind;
+};
+
+// settings.ini, in the order in which the keys are written.
+constexpr std::array<SettingKey, 13> kSettingKeys{{
+    {0, "playback", "clickstyle", IntegerKey{&TSettingRec::clickstyle, 1}},
+    {1, "playback", "shiftclick", BooleanKey{&TSettingRec::shiftclick, true}},
+    {2, "startup", "autorun", BooleanKey{&TSettingRec::autorun, false}},
+    {3, "startup", "minimize", BooleanKey{&TSettingRec::minimize, false}},
+    {4, "other", "mic", BooleanKey{&TSettingRec::mic, false}},
+    {5, "window", "x", IntegerKey{&TSettingRec::x, 0}},
+    {6, "window", "y", IntegerKey{&TSettingRec::y, 0}},
+    {7, "window", "w", IntegerKey{&TSettingRec::w, 0}},
+    {8, "window", "h", IntegerKey{&TSettingRec::h, 0}},
+    {12, "window", "keypanel", BooleanKey{&TSettingRec::keypanel, true}},
+    {9, "playback", "volumn", IntegerKey{&TSettingRec::volumn, 10}},
+    {10, "playback", "soundswitch", BooleanKey{&TSettingRec::soundswitch, true}},
+    {11, "plug_in", "player", StringKey{&TSettingRec::player, "plug-in\\default.tlx"}},
+}};
+
+template <class... F> struct Overloaded : F...
+{
+    using F::operator()...;
+};
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
+
+const char* const kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char* const kRunValue = "quarn";
+
+String SettingsFileName()
+{
+    return ProgramDir + "settings.ini";
+}
+
+void ReadKey(TIniFile& ini, const SettingKey& k)
+{
+    std::visit(
+        Overloaded{
+            [&](const IntegerKey& i) { Settings.*i.field = ini.ReadInteger(k.section, k.key, i.deflt); },
+            [&](const BooleanKey& b) { Settings.*b.field = ini.ReadBool(k.section, k.key, b.deflt); },
+            [&](const StringKey& s) {
+                Settings.*s.field = ini.ReadString(k.section, k.key, s.deflt);
+                if (s.field == &TSettingRec::player)
+                    Settings.startplayer = Settings.player;
+            },
+        },
+        k.kind);
+}
+
+void WriteKey(TIniFile& ini, const SettingKey& k)
+{
+    std::visit(Overloaded{
+                   [&](const IntegerKey& i) { ini.WriteInteger(k.section, k.key, Settings.*i.field); },
+                   [&](const BooleanKey& b) { ini.WriteBool(k.section, k.key, Settings.*b.field); },
+                   [&](const StringKey& s) { ini.WriteString(k.section, k.key, Settings.*s.field); },
+               },
+               k.kind);
+}
+
+// The Run value follows autorun at every save; it is a convenience, so a refusal is ignored.
+void UpdateRunValue()
+{
+    TRegistry reg(KEY_WRITE);
+    try {
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        reg.Access = KEY_WRITE;
+        if (reg.OpenKey(kRunKey, false)) {
+            if (Settings.autorun)
+                reg.WriteString(kRunValue, ProgramPath);
+            else
+                reg.DeleteValue(kRunValue);
+        }
+    } catch (const Exception&) {
+    }
+    reg.CloseKey();
+}
+
+} // namespace
+
+String ExtractFilePath(const String& path)
+{
+    size_t last = path.find_last_of("\\:");
+    return last == String::npos ? String() : path.substr(0, last + 1);
+}
+
+void LoadSettings()
+{
+    TIniFile ini(SettingsFileName());
+    for (int order = 0; order < static_cast<int>(kSettingKeys.size()); ++order)
+        for (const SettingKey& k : kSettingKeys)
+            if (k.fieldOrder == order)
+                ReadKey(ini, k);
+}
+
+void SaveSettings()
+{
+    {
+        TIniFile ini(SettingsFileName());
+        for (const SettingKey& k : kSettingKeys)
+            WriteKey(ini, k);
+        ini.UpdateFile();
+    }
+    UpdateRunValue();
+}
