@@ -1,0 +1,12 @@
+// The program entry.
+#include "uMain.h"
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    Application->Initialize();
+    Application->Title = "TIRL";
+    Application->CreateForm(&frmTirl);
+    Application->Run();
+    return 0;
+}

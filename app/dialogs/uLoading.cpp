@@ -1,0 +1,86 @@
+#include "dialogs/uLoading.h"
+
+#include "skin/skinctrls.h"
+#include "skin/skinengine.h"
+#include "skin/skinform.h"
+#include "vcl/timer.h"
+#include "win/files.h"
+#include "uMain.h"
+#include "vcl/comctrls.h"
+
+TfrmLoading* frmLoading = nullptr;
+
+TfrmLoading::TfrmLoading(TComponent* AOwner) : TForm(AOwner)
+{
+    InitializeComponent();
+}
+
+void TfrmLoading::FormCreate(TObject* Sender) { tickCount = 0; }
+
+void TfrmLoading::Timer1Timer(TObject* Sender)
+{
+    // Moving the bar lets waiting messages run, which may bring the next tick in here.
+    if (ticking_ || tickCount > 19)
+        return;
+    ticking_ = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{ticking_};
+
+    try {
+        const int slot = tickCount;
+        // Counted before the movie hears of it, so that a failing call is not repeated.
+        tickCount++;
+        String path = frmTirl->sslList->Items().Item(slot)->SubItems.Strings(1);
+        if (FileExists(path)) {
+            frmTirl->SendVariable("currentFn", path);
+            frmTirl->SendVariable("currentIndex", IntToStr(slot));
+        }
+        ssp->SetPosition(tickCount * 5);
+        if (tickCount > 19) {
+            for (int i = 0; i < 20; ++i)
+                frmTirl->SendVariable("se_vol_" + IntToStr(i),
+                                      frmTirl->sslList->Items().Item(i)->SubItems.Strings(0));
+            Close();
+        }
+    } catch (...) {
+        // The error is shown once; the dialog ends instead of failing on every tick.
+        tickCount = 20;
+        Close();
+        throw;
+    }
+}
+
+void TfrmLoading::InitializeComponent()
+{
+    using namespace std::placeholders;
+    Name = "frmLoading";
+    SetCaption("Loading");
+    Position = poMainFormCenter;
+    SeSkinForm1 = new TSeSkinForm(this);
+    SeSkinForm1->SkinEngine = frmTirl ? frmTirl->sseMain : nullptr;
+    SeSkinForm1->SetBorderIcons(0);
+    SeSkinForm1->SetSkinObject("Form");
+    SetClientSize(455, 76);
+
+    SeSkinLabel1 = new TSeSkinLabel(this);
+    SeSkinLabel1->SetBounds(16, 24, 136, 13);
+    SeSkinLabel1->SetParent(this);
+    SeSkinLabel1->SetCaption("Please wait for load key list...");
+
+    ssp = new TSeSkinProgressBar(this);
+    ssp->SetBounds(16, 48, 425, 16);
+    ssp->SetParent(this);
+    ssp->SetPosition(0);
+
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(100);
+    Timer1->OnTimer = std::bind(&TfrmLoading::Timer1Timer, this, _1);
+    Timer1->SetEnabled(true);
+
+    if (frmTirl)
+        frmTirl->sseMain->Apply(this);
+    OnCreate = std::bind(&TfrmLoading::FormCreate, this, _1);
+}

@@ -1,0 +1,5 @@
+#include "dialogs/uSettings.h"
+
+TfrmSettings* frmSettings = nullptr;
+
+TfrmSettings::TfrmSettings(TComponent* AOwner) : TForm(AOwner) { SetCaption("Settings"); }

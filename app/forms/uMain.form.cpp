@@ -1,0 +1,305 @@
+// The main window's stored form data: components, their properties and event bindings.
+#include "forms/pictures.h"
+#include "forms/skin.h"
+#include "skin/skinctrls.h"
+#include "skin/skinengine.h"
+#include "skin/skinform.h"
+#include "skin/skinmenu.h"
+#include "skin/skinmessage.h"
+#include "skin/skintree.h"
+#include "uMain.h"
+#include "vcl/actnlist.h"
+#include "vcl/comctrls.h"
+#include "vcl/dialogs.h"
+#include "vcl/stdctrls.h"
+
+using namespace std::placeholders;
+
+namespace {
+TFont SansSerif(int height = 11, unsigned style = 0)
+{
+    TFont f;
+    f.Name = "MS Sans Serif";
+    f.Height = height;
+    f.Style = style;
+    return f;
+}
+
+template <class T> T* Place(T* c, TWinControl* parent, int l, int t, int w, int h, TAlign align = alNone)
+{
+    c->SetBounds(l, t, w, h);
+    c->SetAlign(align);
+    c->SetParent(parent);
+    return c;
+}
+} // namespace
+
+void TfrmTirl::InitializeComponent()
+{
+    Name = "frmTirl";
+    SetCaption("TIRL");
+    SetFont(SansSerif());
+    SetColor(clBtnFace);
+
+    sseMain = new TSeSkinEngine(this);
+    sseMain->SkinName = "SkinEngine II Skin";
+    sseMain->SkinVersion = "3.2.0";
+    sseMain->SetStyleSheet(SkinStyleSheet());
+
+    SeSkinForm1 = new TSeSkinForm(this);
+    SeSkinForm1->SkinEngine = sseMain;
+    SeSkinForm1->SetBorderIcons(biClose | biMinimize | biTray);
+    SeSkinForm1->SetSkinObject("Form");
+    SetClientSize(848, 561);
+    SetBounds(97, 99, Width(), Height());
+
+    ilMain = new TImageList(this);
+    for (int i = 0; i < 6; ++i)
+        ilMain->Add(pictures::MainImage(i));
+    ilPlayList = new TImageList(this);
+    ilPlayList->Width = 24;
+    ilPlayList->Height = 24;
+    for (int i = 0; i < 20; ++i)
+        ilPlayList->Add(pictures::KeyPicture(i));
+
+    alMain = new TActionList(this);
+    alMain->SetImages(ilMain);
+    auto action = [this](const char* name, const char* caption, int image, void (TfrmTirl::*handler)(TObject*)) {
+        auto* a = new TAction(alMain);
+        a->Name = name;
+        a->SetCaption(caption);
+        a->SetImageIndex(image);
+        if (handler)
+            a->OnExecute = std::bind(handler, this, _1);
+        return a;
+    };
+    actPlay = action("actPlay", "Play(&P)", 0, &TfrmTirl::actPlayExecute);
+    actPlayLoop = action("actPlayLoop", "Play Loop(&L)", 25, &TfrmTirl::actPlayLoopExecute);
+    actAppend = action("actAppend", "Append(&A)", 18, &TfrmTirl::actAppendExecute);
+    actRemove = action("actRemove", "Remove(&R)", 10, &TfrmTirl::actRemoveExecute);
+    actSaveAs = action("actSaveAs", "Save as...(&S)", 1, &TfrmTirl::actSaveAsExecute);
+    actAppendGroup = action("actAppendGroup", "Append Group", 5, &TfrmTirl::actAppendGroupExecute);
+    actModifyGroup = action("actModifyGroup", "Modify Group", -1, &TfrmTirl::actModifyGroupExecute);
+    actRemoveGroup = action("actRemoveGroup", "Remove Group", -1, &TfrmTirl::actRemoveGroupExecute);
+    actAbout = action("actAbout", "About...(&A)", 2, &TfrmTirl::actAboutExecute);
+    actSettings = action("actSettings", "Settings...(&S)", 5, &TfrmTirl::actSettingsExecute);
+    actExit = action("actExit", "Exit(&E)", 3, &TfrmTirl::actExitExecute);
+    actHelp = action("actHelp", "Help(&H)", 0, nullptr);
+    actStop = action("actStop", "Stop(&T)", 13, nullptr);
+    actModify = action("actModify", "Modify...(&M)", 12, &TfrmTirl::actModifyExecute);
+    actGetMSE = action("actGetMSE", "Get More Sound Effects", 4, nullptr);
+    actGetPlayer = action("actGetPlayer", "Get More Player Interface", 4, nullptr);
+    actChangeVol = action("actChangeVol", "Change Volumn(&V)", -1, &TfrmTirl::actChangeVolExecute);
+
+    auto item = [this](TPopupMenu* menu, const char* name, TAction* a, const char* caption = nullptr) {
+        auto* it = new TMenuItem(this);
+        it->Name = name;
+        if (a)
+            it->SetAction(a);
+        if (caption)
+            it->SetCaption(caption);
+        menu->Items()->Add(it);
+        return it;
+    };
+    ssMenu = new TSeSkinPopupMenu(this);
+    ssMenu->Name = "ssMenu";
+    ssMenu->SkinEngine = sseMain;
+    ssMenu->SetImages(ilMain);
+    CustomItem8 = item(ssMenu, "CustomItem8", actGetMSE);
+    CustomItem7 = item(ssMenu, "CustomItem7", actGetPlayer);
+    CustomItem6 = item(ssMenu, "CustomItem6", nullptr, "-");
+    CustomItem4 = item(ssMenu, "CustomItem4", actAbout);
+    CustomItem3 = item(ssMenu, "CustomItem3", actHelp);
+    CustomItem5 = item(ssMenu, "CustomItem5", actSettings);
+    CustomItem1 = item(ssMenu, "CustomItem1", actExit);
+
+    ssTreeMenu = new TSeSkinPopupMenu(this);
+    ssTreeMenu->Name = "ssTreeMenu";
+    ssTreeMenu->SkinEngine = sseMain;
+    ssTreeMenu->SetImages(ilMain);
+    ssTreeMenu->OnPopup = std::bind(&TfrmTirl::ssTreeMenuPopup, this, _1);
+    ciPlay = item(ssTreeMenu, "ciPlay", actPlay);
+    ciStop = item(ssTreeMenu, "ciStop", actStop);
+    ciPlayLoop = item(ssTreeMenu, "ciPlayLoop", actPlayLoop);
+    CustomItem14 = item(ssTreeMenu, "CustomItem14", nullptr, "-");
+    ciAppend = item(ssTreeMenu, "ciAppend", actAppend);
+    ciModify = item(ssTreeMenu, "ciModify", actModify);
+    ciRemove = item(ssTreeMenu, "ciRemove", actRemove);
+    ciSaveas = item(ssTreeMenu, "ciSaveas", actSaveAs);
+    CustomItem13 = item(ssTreeMenu, "CustomItem13", nullptr, "-");
+    ciAppendGroup = item(ssTreeMenu, "ciAppendGroup", actAppendGroup);
+    ciModifyGroup = item(ssTreeMenu, "ciModifyGroup", actModifyGroup);
+    ciRemoveGroup = item(ssTreeMenu, "ciRemoveGroup", actRemoveGroup);
+
+    ssList = new TSeSkinPopupMenu(this);
+    ssList->Name = "ssList";
+    ssList->SkinEngine = sseMain;
+    ssList->SetImages(ilMain);
+    CustomItem9 = item(ssList, "CustomItem9", nullptr, "Change key sound(&C)");
+    CustomItem9->OnClick = std::bind(&TfrmTirl::CustomItem9Click, this, _1);
+    CustomItem10 = item(ssList, "CustomItem10", nullptr, "Set it loop(&L)");
+    CustomItem10->OnClick = std::bind(&TfrmTirl::CustomItem10Click, this, _1);
+
+    ssmMsg = new TSeSkinMessage(this);
+    ssmMsg->SkinEngine = sseMain;
+    sshHint = new TSeSkinHint(this);
+    sshHint->SkinEngine = sseMain;
+    sshHint->SetActive(true);
+
+    od = new TOpenDialog(this);
+    od->SetFilter("Music File|*.wav; *.mp3|Mp3 File|*.mp3|Wave File|*.wav|All File|*.*");
+    od->SetDefaultExt("*.wav; *.mp3");
+    sd = new TSaveDialog(this);
+
+    // The panel above the bottom bar: the player on the left, the key panel on the right.
+    SeSkinPanel1 = Place(new TSeSkinPanel(this), this, 0, 0, 848, 519, alClient);
+    SeSkinPanel1->Name = "SeSkinPanel1";
+    SeSkinPanel1->SetCaption("Quarn");
+    SeSkinPanel1->SetBevelWidth(1);
+    SeSkinPanel1->SetBorderWidth(3);
+    SeSkinPanel1->SkinEngine = sseMain;
+
+    flashContainer = Place(new TSeSkinGroupBox(this), SeSkinPanel1, 4, 24, 490, 491, alLeft);
+    flashContainer->Name = "flashContainer";
+    flashContainer->SkinEngine = sseMain;
+    flashContainer->SetTabOrder(1);
+
+    pnKey = Place(new TSeSkinGroupBox(this), SeSkinPanel1, 494, 24, 350, 491, alClient);
+    pnKey->Name = "pnKey";
+    pnKey->SkinEngine = sseMain;
+    pnKey->SetTabOrder(0);
+
+    sstMain = new TSeSkinSTreeView(this);
+    sstMain->Name = "sstMain";
+    sstMain->SetVisible(false);
+    Place(sstMain, pnKey, 0, 0, 41, 424, alLeft);
+    sstMain->SkinEngine = sseMain;
+    sstMain->SetImages(ilMain);
+    sstMain->SetIndent(19);
+    sstMain->SetReadOnly(true);
+    sstMain->SetRightClickSelect(true);
+    sstMain->SetRowSelect(true);
+    sstMain->SetTabOrder(0);
+    sstMain->OnMouseDown = std::bind(&TfrmTirl::sstMainMouseDown, this, _1, _2, _3, _4, _5);
+    {
+        TTreeNode* stored = sstMain->Items().Add(nullptr, "fsaf");
+        stored->SetImageIndex(23);
+        stored->SetSelectedIndex(23);
+    }
+
+    SeSkinSplitter1 = Place(new TSeSkinSplitter(this), pnKey, 41, 0, 4, 424, alLeft);
+    SeSkinSplitter1->Name = "SeSkinSplitter1";
+
+    pnVol = Place(new TPanel(this), pnKey, 0, 424, 350, 67, alBottom);
+    pnVol->Name = "pnVol";
+    pnVol->SetTabOrder(4);
+    lbKeyName = Place(new TLabel(this), pnVol, 8, 8, 60, 13);
+    lbKeyName->Name = "lbKeyName";
+    lbKeyName->SetFont(SansSerif(11, fsBold));
+    lbKeyName->SetCaption("lbKeyName");
+    lbKeyFile = Place(new TLabel(this), pnVol, 8, 24, 60, 13);
+    lbKeyFile->Name = "lbKeyFile";
+    lbKeyFile->SetFont(SansSerif());
+    lbKeyFile->SetCaption("lbKeyName");
+    trVol = Place(new TSeSkinTrackBar(this), pnVol, 3, 36, 238, 28);
+    trVol->Name = "trVol";
+    trVol->SkinEngine = sseMain;
+    trVol->SetMin(0);
+    trVol->SetMax(100);
+    trVol->SetTabOrder(0);
+    trVol->OnChange = std::bind(&TfrmTirl::trVolChange, this, _1);
+
+    sslList = Place(new TListView(this), pnKey, 45, 0, 305, 424, alClient);
+    sslList->Name = "sslList";
+    sslList->SetViewStyle(vsReport);
+    sslList->SetCheckboxes(true);
+    sslList->SetRowSelect(true);
+    sslList->SetReadOnly(true);
+    sslList->SetMultiSelect(false);
+    sslList->SetSmallImages(ilPlayList);
+    sslList->PopupMenu = ssList;
+    sslList->SetTabOrder(3);
+    {
+        struct
+        {
+            const char* caption;
+            int width;
+        } columns[] = {{"(Loop flag) Key", 90}, {"Volume(%)", 64}, {"Sounds", 350}};
+        for (const auto& c : columns) {
+            TListColumn* col = sslList->Columns().Add();
+            col->SetCaption(c.caption);
+            col->SetWidth(c.width);
+        }
+        for (int i = 0; i < 20; ++i) {
+            TListItem* row = sslList->Items().Add();
+            row->SetCaption(String("Key ") + pictures::kKeyNames[i]);
+            row->SetImageIndex(i);
+            row->SubItems.Add("");
+            row->SubItems.Add("");
+        }
+    }
+    sslList->OnClick = std::bind(&TfrmTirl::sslList1Click, this, _1);
+    sslList->OnDblClick = std::bind(&TfrmTirl::sslList1DblClick, this, _1);
+    sslList->OnSelectItem = std::bind(&TfrmTirl::sslListSelectItem, this, _1, _2, _3);
+
+    // The bottom bar.
+    ssbBottom = Place(new TSeSkinGroupBox(this), this, 0, 519, 848, 42, alBottom);
+    ssbBottom->Name = "ssbBottom";
+    ssbBottom->SkinEngine = sseMain;
+    ssbBottom->SetTabOrder(1);
+
+    auto button = [this](const char* name, int l, int t, int tab) {
+        auto* b = Place(new TSeSkinButton(this), ssbBottom, l, t, 25, 25);
+        b->Name = name;
+        b->SkinEngine = sseMain;
+        b->SetTabOrder(tab);
+        return b;
+    };
+    ssbOptions = button("ssbOptions", 8, 8, 0);
+    ssbOptions->SetWidth(75);
+    ssbOptions->SetCaption("Options");
+    ssbOptions->OnClick = std::bind(&TfrmTirl::ssbOptionsClick, this, _1);
+
+    btnSound = button("btnSound", 96, 8, 2);
+    btnSound->SetGlyph(pictures::Speaker(false));
+    btnSound->OnClick = std::bind(&TfrmTirl::btnSoundClick, this, _1);
+
+    tbVol = Place(new TSeSkinTrackBar(this), ssbBottom, 123, 4, 86, 28);
+    tbVol->Name = "tbVol";
+    tbVol->SkinEngine = sseMain;
+    tbVol->SetVisible(false);
+    tbVol->SetMin(0);
+    tbVol->SetMax(100);
+    tbVol->SetTabOrder(1);
+    tbVol->OnChange = std::bind(&TfrmTirl::tbVolChange, this, _1);
+
+    btnMic = button("btnMic", 233, 8, 3);
+    btnMic->SetVisible(false);
+    btnMic->SetGlyph(pictures::Speaker(false));
+    btnMic->OnClick = std::bind(&TfrmTirl::btnMicClick, this, _1);
+
+    SeSkinButton1 = button("SeSkinButton1", 465, 8, 4);
+    SeSkinButton1->SetGlyph(pictures::PianoKeys());
+    SeSkinButton1->OnClick = std::bind(&TfrmTirl::SeSkinButton1Click, this, _1);
+
+    // The glyph stores of the two buttons.
+    auto holder = [this](const char* name, TWinControl* parent, int l, int t, int size, const TBitmap& bmp) {
+        auto* img = new TImage(this);
+        img->Name = name;
+        img->SetVisible(false);
+        Place(img, parent, l, t, size, size);
+        img->Picture.Bitmap = bmp;
+        img->Changed();
+        return img;
+    };
+    soundonImage = holder("soundonImage", this, 72, 192, 33, pictures::Speaker(true));
+    soundoffImage = holder("soundoffImage", this, 80, 200, 33, pictures::Speaker(false));
+    miconImage = holder("miconImage", SeSkinPanel1, 352, 296, 105, pictures::Microphone(false));
+    micoffImage = holder("micoffImage", SeSkinPanel1, 248, 296, 105, pictures::Microphone(true));
+
+    sseMain->Apply(this);
+
+    OnCreate = std::bind(&TfrmTirl::FormCreate, this, _1);
+    OnActivate = std::bind(&TfrmTirl::FormActivate, this, _1);
+    OnClose = std::bind(&TfrmTirl::FormClose, this, _1, _2);
+}

@@ -1,0 +1,124 @@
+#include "uMain.h"
+
+#include "dialogs/uAbout.h"
+#include "dialogs/uLoading.h"
+#include "dialogs/uSettings.h"
+#include "skin/skinctrls.h"
+#include "skin/skinmenu.h"
+#include "uCommon.h"
+#include "vcl/comctrls.h"
+#include "vcl/stdctrls.h"
+
+TfrmTirl* frmTirl = nullptr;
+
+TfrmTirl::TfrmTirl(TComponent* AOwner) : TForm(AOwner)
+{
+    InitializeComponent();
+}
+
+TfrmTirl::~TfrmTirl()
+{
+    if (frmTirl == this)
+        frmTirl = nullptr;
+}
+
+void TfrmTirl::SendVariable(const String& name, const String& value)
+{
+    flashPlayer->SetVariable(ToWide(name), ToWide(value));
+}
+
+void TfrmTirl::FormCreate(TObject* Sender)
+{
+    HostFlashPlayer();
+
+    ProgramPath = Application->ExeName();
+    ProgramDir = ExtractFilePath(ProgramPath);
+
+    LoadSettings();
+
+    if (Settings.x != 0)
+        SetLeft(Settings.x);
+    if (Settings.y != 0)
+        SetTop(Settings.y);
+    if (Settings.w != 0)
+        SetWidth(Settings.w);
+    if (Settings.h != 0)
+        SetHeight(Settings.h);
+
+    pnKey->SetVisible(Settings.keypanel);
+
+    ClearGroups();
+    LoadGroups();
+
+    LoadKeys();
+
+    LoadPlayerInterface();
+
+    // The sound starts switched off at full master volume, whatever was stored.
+    Settings.soundswitch = false;
+    Settings.volumn = 100;
+    btnSound->SetGlyph(soundonImage->Picture.Bitmap);
+    SendVariable("playerSoundSwitch", "off");
+    SendVariable("preSwitch", "off");
+    btnMic->SetGlyph(Settings.mic ? micoffImage->Picture.Bitmap : miconImage->Picture.Bitmap);
+    tbVol->SetPosition(Settings.volumn);
+    SendVariable("preVol", IntToStr(Settings.volumn));
+
+    sslList->Items().Item(0)->SetSelected(true);
+}
+
+void TfrmTirl::FormActivate(TObject* Sender)
+{
+    frmLoading = NewForm<TfrmLoading>(this);
+    frmLoading->ShowModal();
+    delete frmLoading;
+    frmLoading = nullptr;
+}
+
+void TfrmTirl::FormClose(TObject* Sender, TCloseAction& Action)
+{
+    Settings.x = Left();
+    Settings.y = Top();
+    Settings.w = Width();
+    Settings.h = Height();
+    Settings.keypanel = pnKey->Visible();
+    SaveGroups();
+    SaveSettings();
+    SaveKeys();
+}
+
+void TfrmTirl::ssbOptionsClick(TObject* Sender)
+{
+    int x = Left() + ssbBottom->Left() + ssbOptions->Left() + 4;
+    int y = Top() + ssbBottom->Top() + ssbOptions->Top() - 146;
+    ssMenu->Popup(x, y);
+}
+
+void TfrmTirl::actExitExecute(TObject* Sender) { Close(); }
+
+void TfrmTirl::SeSkinButton2Click(TObject* Sender) { Close(); }
+
+void TfrmTirl::actSettingsExecute(TObject* Sender)
+{
+    frmSettings = NewForm<TfrmSettings>(nullptr);
+    frmSettings->ShowModal();
+    delete frmSettings;
+    frmSettings = nullptr;
+}
+
+void TfrmTirl::actAboutExecute(TObject* Sender)
+{
+    frmAbout = NewForm<TfrmAbout>(this);
+    frmAbout->ShowModal();
+    delete frmAbout;
+    frmAbout = nullptr;
+}
+
+void TfrmTirl::SeSkinButton1Click(TObject* Sender)
+{
+    pnKey->SetVisible(!pnKey->Visible());
+    if (pnKey->Visible())
+        SetWidth(856);
+    else
+        SetWidth(856 - pnKey->Width());
+}
