@@ -29,10 +29,15 @@ public:
 
     // The value, or nothing when the section or key is missing.
     std::optional<std::string> Read(const std::string& section, const std::string& key) const;
+    // CR and LF in any of the three become blanks, so no text can add lines to the file. A
+    // name that the format cannot hold (a section with "]" or "=", a key with "=", starting
+    // with ";", or starting with "[" and holding "]") is written as given and found by this
+    // object, but reads back differently once the file is parsed again.
     void Write(const std::string& section, const std::string& key, const std::string& value);
 
+    // True when something was written since the last save (even the same value again).
     bool Dirty() const;
-    // Saves the content when it changed. False when the file could not be written; the
+    // Saves the content when it is dirty. False when the file could not be written; the
     // file on disk is then as it was.
     bool Flush();
 

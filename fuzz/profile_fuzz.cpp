@@ -1,0 +1,174 @@
+// Parses arbitrary bytes as an ini file, reads and writes some keys, and checks that the
+// written keys read back, that no text adds lines, and that the saved form is stable.
+#include "win/profile.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using tirl::win::kProfileValueLimit;
+using tirl::win::ProfileFile;
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string Trim(std::string s)
+{
+    while (!s.empty() && IsBlank(s.back()))
+        s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    return s.substr(i);
+}
+
+std::string Clean(std::string s)
+{
+    for (char& c : s)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return s;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+    return s;
+}
+
+// What a read of a written value gives before the length limit.
+std::string AsRead(const std::string& value)
+{
+    std::string v = Trim(Clean(value));
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+// A read gives the whole value, or a prefix that stops at most three bytes short of the
+// limit, and only in front of a UTF-8 lead byte.
+bool ReadMatches(const std::optional<std::string>& got, const std::string& whole)
+{
+    if (!got)
+        return false;
+    if (whole.size() <= kProfileValueLimit)
+        return *got == whole;
+    if (got->size() > kProfileValueLimit || got->size() + 3 < kProfileValueLimit ||
+        whole.compare(0, got->size(), *got) != 0)
+        return false;
+    return got->size() == kProfileValueLimit || static_cast<unsigned char>(whole[got->size()]) >= 0xC0;
+}
+
+bool Representable(const std::string& section, const std::string& key)
+{
+    return section.find_first_of("]=") == std::string::npos && key.find('=') == std::string::npos &&
+           !(key.size() > 0 && key[0] == ';') &&
+           !(key.size() > 0 && key[0] == '[' && key.find(']') != std::string::npos);
+}
+
+bool OnlyCrlfLineEnds(const std::string& s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))
+            return false;
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+            return false;
+    }
+    return s.empty() || (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0);
+}
+
+size_t Lines(const std::string& s)
+{
+    size_t n = 0;
+    for (char c : s)
+        n += c == '\n';
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    std::vector<std::pair<std::string, std::string>> names;
+    const int nameCount = in.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < nameCount; ++i) {
+        std::string section = in.ConsumeRandomLengthString(24);
+        names.emplace_back(section, in.ConsumeRandomLengthString(24));
+    }
+    struct Write
+    {
+        std::string section, key, value;
+    };
+    std::vector<Write> writes;
+    const int writeCount = in.ConsumeIntegralInRange(0, 8);
+    for (int i = 0; i < writeCount; ++i) {
+        Write w;
+        w.section = in.ConsumeBool() && !names.empty() ? names[i % names.size()].first
+                                                       : in.ConsumeRandomLengthString(24);
+        w.key = in.ConsumeBool() && !names.empty() ? names[i % names.size()].second
+                                                   : in.ConsumeRandomLengthString(24);
+        w.value = in.ConsumeBool() ? std::string(in.ConsumeIntegralInRange<size_t>(2040, 2060), 'v') +
+                                         in.ConsumeRandomLengthString(8)
+                                   : in.ConsumeRandomLengthString(64);
+        writes.push_back(std::move(w));
+    }
+    const std::string bytes = in.ConsumeRemainingBytesAsString();
+
+    ProfileFile file("");
+    file.Parse(bytes);
+    const std::string original = file.Serialize();
+    Check(OnlyCrlfLineEnds(original));
+    ProfileFile reparsed("");
+    reparsed.Parse(original);
+    Check(reparsed.Serialize() == original);
+    for (const auto& [section, key] : names) {
+        auto value = file.Read(section, key);
+        Check(!value || value->size() <= kProfileValueLimit);
+        Check(reparsed.Read(section, key) == value);
+    }
+
+    std::map<std::pair<std::string, std::string>, std::string> expected;
+    bool allRepresentable = true;
+    for (const auto& w : writes) {
+        file.Write(w.section, w.key, w.value);
+        const std::string section = Trim(Clean(w.section));
+        const std::string key = Trim(Clean(w.key));
+        expected[{Lower(section), Lower(key)}] = AsRead(w.value);
+        allRepresentable = allRepresentable && Representable(section, key);
+    }
+    for (const auto& w : writes)
+        Check(ReadMatches(file.Read(w.section, w.key),
+                          expected[{Lower(Trim(Clean(w.section))), Lower(Trim(Clean(w.key)))}]));
+
+    const std::string saved = file.Serialize();
+    Check(OnlyCrlfLineEnds(saved));
+    // Each write adds at most a header and a key line.
+    Check(Lines(saved) <= Lines(original) + 2 * writes.size());
+    ProfileFile again("");
+    again.Parse(saved);
+    Check(again.Serialize() == saved);
+    if (allRepresentable) {
+        for (const auto& w : writes)
+            Check(ReadMatches(again.Read(w.section, w.key),
+                              expected[{Lower(Trim(Clean(w.section))), Lower(Trim(Clean(w.key)))}]));
+    }
+    return 0;
+}
