@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The player's audio engine: twenty slots, each holding one sound file, mixed to the
+// audio device with a gain per slot, a master gain and an on/off switch.
+//
+// Threads. Every call comes from one thread (the GUI's). Decoding runs on a thread of the
+// engine; the device's callback only mixes what is decoded already. IsPlaying, Info and
+// ChangeCount are cheap and may also be called from any other thread.
+//
+// Streaming. Assign returns at once; the engine's thread then decodes the first half second
+// of the file ("Loading", then "Ready" or "Failed"). A trigger plays that part from memory
+// while the rest is decoded as it plays into a small buffer per slot, so memory does not grow
+// with the length of the files.
+//
+// Behaviour chosen where a choice was open:
+// - Trigger plays once, or loops while the slot's loop flag is set. Triggering a slot that
+//   plays stops it when its loop flag is set and restarts it from the start when not.
+//   A slot that is still loading, failed or empty ignores triggers.
+// - Clearing the loop flag of a looping slot lets the current pass end; setting it on a slot
+//   that plays once makes it loop from the end of that pass.
+// - Switch off mutes the output; sounds go on running in silence (a loop stays in time,
+//   a one-shot ends as it would have), and switching on makes them heard again.
+// - Volume changes take effect within one device period, ramped across it to avoid clicks.
+// - Assign stops what the slot was playing.
+// - A file cut short plays what it holds; one that cannot be opened or decoded, or that
+//   holds no sound, makes the slot Failed with a short reason. A read error while playing
+//   stops the sound and fails the slot.
+// - Without an audio device every call is still accepted and slots still load, but nothing
+//   plays: IsPlaying stays false.
+//
+// Changes. ChangeCount grows whenever a slot's status or playing state changes, from
+// whichever thread; a GUI polls it from a 50-100 ms timer and reads Info when it moved.
+namespace tirl::audio {
+
+constexpr int kSlotCount = 20;
+
+struct DeviceSpec
+{
+    int rate;         // frames per second that the device plays
+    int channels;     // always 2: the engine mixes stereo
+    int periodFrames; // frames per callback
+};
+
+enum class SlotStatus
+{
+    Empty,
+    Loading,
+    Ready,
+    Failed
+};
+
+struct SlotInfo
+{
+    SlotStatus status = SlotStatus::Empty;
+    std::string reason; // why it failed; empty otherwise
+    bool playing = false;
+    double durationSeconds = 0; // 0 when not known
+};
+
+// What the device callback has done so far.
+struct MixCounters
+{
+    std::uint64_t framesMixed = 0;    // frames handed to the device since it opened
+    std::uint64_t underrunFrames = 0; // frames a playing sound had to skip for want of decoding
+    std::int64_t lastStartNs = 0;     // steady clock when a triggered sound was first mixed
+};
+
+class Engine
+{
+public:
+    // Opens the default device of the SDL driver that SDL_AUDIODRIVER names. Never throws;
+    // without a device see HasDevice and DeviceError.
+    explicit Engine(int periodFrames = 512);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    bool HasDevice() const;
+    std::string DeviceError() const;
+    DeviceSpec Spec() const;
+
+    // A host path; "" clears the slot. Returns at once. Slots out of 0..19 are ignored by
+    // every call.
+    void Assign(int slot, const std::string& hostPath);
+    void SetSlotVolume(int slot, int percent); // clamped to 0..100, a linear gain
+    void SetLoop(int slot, bool loop);
+    void SetMasterVolume(int percent); // clamped to 0..100, multiplies every slot's gain
+    void SetSwitch(bool on);
+
+    void Trigger(int slot);
+    void Stop(int slot);
+    void StopAll();
+
+    SlotInfo Info(int slot) const;
+    bool IsPlaying(int slot) const;
+    std::uint64_t ChangeCount() const;
+    MixCounters Counters() const; // for tests and benchmarks
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace tirl::audio
