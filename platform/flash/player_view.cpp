@@ -1,0 +1,369 @@
+#include "flash/player_view.h"
+
+#include "flash/player.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTextLayout>
+
+namespace tirl::flash {
+
+namespace {
+
+constexpr int kPollMs = 80;
+constexpr int kHeader = 30;
+constexpr int kFooter = 20;
+constexpr int kMargin = 8;
+constexpr int kGap = 5;
+
+const QColor kBodyTop(0x2b, 0x2e, 0x34);
+const QColor kBodyBottom(0x16, 0x18, 0x1c);
+const QColor kText(0xdc, 0xdf, 0xe4);
+const QColor kDim(0x80, 0x86, 0x90);
+const QColor kAmber(0xff, 0xa2, 0x2a);
+const QColor kGreen(0x4c, 0xe0, 0x6a);
+const QColor kRed(0xff, 0x4a, 0x3d);
+const QColor kCyan(0x3c, 0xc8, 0xf0);
+
+QFont UiFont(int pixels, bool bold = false, bool narrow = false)
+{
+    QFont f(narrow ? QStringLiteral("Liberation Sans Narrow") : QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+void Led(QPainter& p, QPointF c, qreal r, QColor colour, bool lit)
+{
+    if (lit) {
+        QRadialGradient glow(c, r * 3);
+        QColor g = colour;
+        g.setAlpha(110);
+        glow.setColorAt(0, g);
+        g.setAlpha(0);
+        glow.setColorAt(1, g);
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(c, r * 3, r * 3);
+    }
+    QColor body = lit ? colour : colour.darker(380);
+    QRadialGradient fill(c - QPointF(r / 3, r / 3), r * 1.4);
+    fill.setColorAt(0, lit ? body.lighter(160) : body.lighter(140));
+    fill.setColorAt(1, body);
+    p.setPen(QPen(QColor(0, 0, 0, 160), 0.8));
+    p.setBrush(fill);
+    p.drawEllipse(c, r, r);
+}
+
+// Up to two lines of the name; the second ends with an ellipsis when it does not fit.
+QStringList NameLines(const QString& text, const QFont& font, int width)
+{
+    QFontMetrics fm(font);
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int start = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (i == 1) {
+            lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            start = -1;
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        start = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (lines.size() == 1 && start >= 0 && start < text.size())
+        lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
+    return lines;
+}
+
+} // namespace
+
+PlayerView::PlayerView(Player* player, QWidget* parent) : QWidget(parent), player_(player)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    poll_.setInterval(kPollMs);
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
+}
+
+void PlayerView::SetHover(int slot)
+{
+    if (slot == hover_)
+        return;
+    hover_ = slot;
+    update();
+}
+
+void PlayerView::SetMovieName(const QString& name)
+{
+    movieName_ = name;
+    update();
+}
+
+void PlayerView::Poll()
+{
+    std::uint64_t e = player_->Engine().ChangeCount();
+    std::uint64_t r = player_->Revision();
+    if (e == seenEngine_ && r == seenPlayer_)
+        return;
+    seenEngine_ = e;
+    seenPlayer_ = r;
+    update();
+}
+
+void PlayerView::showEvent(QShowEvent*)
+{
+    poll_.start();
+    Poll();
+}
+
+void PlayerView::hideEvent(QHideEvent*) { poll_.stop(); }
+
+QRect PlayerView::PadRect(int slot) const
+{
+    const int rows = 2, cols = kSlotCount / rows;
+    const qreal padW = qreal(width() - 2 * kMargin - (cols - 1) * kGap) / cols;
+    const qreal areaH = height() - kHeader - kFooter - 4;
+    const qreal padH = (areaH - kGap) / rows;
+    int row = slot / cols, col = slot % cols;
+    qreal x = kMargin + col * (padW + kGap);
+    qreal y = kHeader + 2 + row * (padH + kGap);
+    return QRectF(x, y, padW, padH).toRect();
+}
+
+int PlayerView::SlotAtPoint(QPoint pt) const
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        if (PadRect(i).contains(pt))
+            return i;
+    return -1;
+}
+
+void PlayerView::paintEvent(QPaintEvent*)
+{
+    seenEngine_ = player_->Engine().ChangeCount();
+    seenPlayer_ = player_->Revision();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF all = rect();
+
+    QLinearGradient body(all.topLeft(), all.bottomLeft());
+    body.setColorAt(0, kBodyTop);
+    body.setColorAt(1, kBodyBottom);
+    p.fillRect(all, body);
+    // A faint brushed band behind the header, like a machined top plate.
+    QLinearGradient plate(0, 0, 0, kHeader);
+    plate.setColorAt(0, QColor(0x3a, 0x3e, 0x46));
+    plate.setColorAt(1, QColor(0x24, 0x27, 0x2c));
+    p.fillRect(QRectF(0, 0, width(), kHeader), plate);
+    p.setPen(QColor(0, 0, 0, 150));
+    p.drawLine(QPointF(0, kHeader - 0.5), QPointF(width(), kHeader - 0.5));
+    p.setPen(QColor(255, 255, 255, 18));
+    p.drawLine(QPointF(0, kHeader + 0.5), QPointF(width(), kHeader + 0.5));
+
+    // Brand and movie.
+    p.setFont(UiFont(13, true));
+    p.setPen(kText);
+    p.drawText(QRectF(kMargin + 2, 0, 60, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("TIRL"));
+    p.setFont(UiFont(8, true));
+    p.setPen(kAmber);
+    p.drawText(QRectF(kMargin + 44, 0, 80, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PAD PLAYER"));
+    p.setFont(UiFont(9, false, true));
+    p.setPen(kDim);
+    p.drawText(QRectF(kMargin + 112, 0, 96, kHeader), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(p.font()).elidedText(movieName_, Qt::ElideMiddle, 96));
+
+    // Master volume: a ten-segment meter with its number.
+    const int master = player_->MasterVolume();
+    qreal mx = width() - 262;
+    p.setFont(UiFont(7, true));
+    p.setPen(kDim);
+    p.drawText(QRectF(mx, 0, 40, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("MASTER"));
+    for (int i = 0; i < 10; ++i) {
+        QRectF seg(mx + 36 + i * 6, 10, 4, 10);
+        bool lit = master > i * 10;
+        QColor c = i < 7 ? kGreen : (i < 9 ? kAmber : kRed);
+        p.setPen(Qt::NoPen);
+        p.setBrush(lit ? c : c.darker(500));
+        p.drawRoundedRect(seg, 1, 1);
+    }
+    p.setFont(UiFont(10, true));
+    p.setPen(kText);
+    p.drawText(QRectF(mx + 98, 0, 26, kHeader), Qt::AlignVCenter | Qt::AlignRight, QString::number(master));
+
+    // The sound switch lamp, and what the movie was told before ("pre").
+    const bool on = player_->SwitchOn();
+    qreal sx = width() - 128;
+    Led(p, QPointF(sx + 6, kHeader / 2.0), 4, on ? kGreen : kRed, true);
+    p.setFont(UiFont(8, true));
+    p.setPen(on ? kText : kRed.lighter(120));
+    p.drawText(QRectF(sx + 14, 0, 56, kHeader), Qt::AlignVCenter | Qt::AlignLeft,
+               on ? QStringLiteral("SOUND ON") : QStringLiteral("SOUND OFF"));
+    QString pre = QString::fromStdString(player_->PreSwitch()).toUpper();
+    QString preVol = QString::fromStdString(player_->PreVol());
+    p.setFont(UiFont(7, false));
+    p.setPen(kDim);
+    QString preText = QStringLiteral("PRE %1 %2").arg(pre.isEmpty() ? QStringLiteral("–") : pre,
+                                                      preVol.isEmpty() ? QStringLiteral("–") : preVol);
+    p.drawText(QRectF(sx + 70, 0, 50, kHeader), Qt::AlignVCenter | Qt::AlignRight,
+               QFontMetrics(p.font()).elidedText(preText, Qt::ElideRight, 50));
+
+    for (int i = 0; i < kSlotCount; ++i)
+        PaintPad(p, i);
+
+    // Footer: the device, or why nothing can sound.
+    QRectF foot(0, height() - kFooter, width(), kFooter);
+    const audio::Engine& engine = player_->Engine();
+    p.setFont(UiFont(8, true));
+    if (!engine.HasDevice()) {
+        QRectF band = foot.adjusted(kMargin, 2, -kMargin, -3);
+        p.setPen(QPen(kRed.darker(160), 1));
+        p.setBrush(QColor(0x4a, 0x14, 0x12));
+        p.drawRoundedRect(band, 4, 4);
+        Led(p, QPointF(band.left() + 9, band.center().y()), 3, kRed, true);
+        p.setPen(QColor(0xff, 0xc4, 0xbc));
+        p.drawText(band.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromUtf8("No audio device \u2014 cannot sound"));
+    } else {
+        audio::DeviceSpec spec = engine.Spec();
+        p.setPen(kDim);
+        p.setFont(UiFont(7, false));
+        p.drawText(foot.adjusted(kMargin + 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("%1 kHz  STEREO").arg(spec.rate / 1000.0, 0, 'g', 3));
+        p.drawText(foot.adjusted(0, 0, -kMargin - 2, 0), Qt::AlignVCenter | Qt::AlignRight,
+                   QStringLiteral("CLICK A PAD OR PRESS ITS KEY"));
+    }
+}
+
+void PlayerView::PaintPad(QPainter& p, int i)
+{
+    const Slot& slot = player_->SlotAt(i);
+    const audio::SlotInfo info = player_->Engine().Info(i);
+    const bool playing = info.playing;
+    const bool failed = slot.unresolved || info.status == audio::SlotStatus::Failed;
+    const bool empty = !failed && info.status == audio::SlotStatus::Empty;
+    const bool loading = info.status == audio::SlotStatus::Loading;
+    const QRectF r = QRectF(PadRect(i)).adjusted(0.5, 0.5, -0.5, -0.5);
+
+    // Shadow under the pad.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawRoundedRect(r.translated(0, 1.5), 6, 6);
+
+    QLinearGradient face(r.topLeft(), r.bottomLeft());
+    if (playing) {
+        face.setColorAt(0, QColor(0xff, 0xb8, 0x52));
+        face.setColorAt(0.55, QColor(0xf0, 0x84, 0x22));
+        face.setColorAt(1, QColor(0xb8, 0x55, 0x12));
+    } else if (empty) {
+        face.setColorAt(0, QColor(0x30, 0x33, 0x39));
+        face.setColorAt(1, QColor(0x25, 0x27, 0x2c));
+    } else {
+        face.setColorAt(0, QColor(0x48, 0x4c, 0x55));
+        face.setColorAt(1, QColor(0x32, 0x35, 0x3c));
+    }
+    QColor edge = failed ? kRed.darker(130) : (playing ? QColor(0xff, 0xd0, 0x90) : QColor(0x10, 0x11, 0x14));
+    p.setPen(QPen(edge, failed || playing ? 1.2 : 1));
+    p.setBrush(face);
+    p.drawRoundedRect(r, 6, 6);
+    if (i == hover_ && !playing) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 20));
+        p.drawRoundedRect(r, 6, 6);
+    }
+    // Top highlight, as on a moulded rubber pad.
+    p.setPen(QPen(QColor(255, 255, 255, playing ? 90 : 30), 1));
+    p.drawLine(QPointF(r.left() + 5, r.top() + 1.5), QPointF(r.right() - 5, r.top() + 1.5));
+
+    // Key cap.
+    QRectF cap(r.left() + 4, r.top() + 4, 17, 15);
+    QLinearGradient capFill(cap.topLeft(), cap.bottomLeft());
+    capFill.setColorAt(0, QColor(0xf2, 0xf2, 0xee));
+    capFill.setColorAt(1, QColor(0xb8, 0xba, 0xb6));
+    p.setPen(QPen(QColor(0, 0, 0, 140), 0.8));
+    p.setBrush(capFill);
+    p.drawRoundedRect(cap, 3, 3);
+    p.setFont(UiFont(10, true));
+    p.setPen(QColor(0x22, 0x24, 0x28));
+    p.drawText(cap, Qt::AlignCenter, QString::fromLatin1(Player::KeyLabel(i)));
+
+    // Status LED.
+    QColor ledColour = failed ? kRed : (playing ? kGreen : (loading ? kAmber : kGreen));
+    bool ledLit = failed || playing || loading;
+    if (!ledLit && info.status == audio::SlotStatus::Ready)
+        ledColour = kGreen.darker(170), ledLit = true;
+    Led(p, QPointF(r.right() - 8, r.top() + 11), 3, ledColour, ledLit && !empty);
+
+    // Name, or what is wrong.
+    const QColor textColour = playing ? QColor(0x2a, 0x14, 0x04) : (empty ? kDim.darker(130) : kText);
+    QFont nameFont = UiFont(9, false, true);
+    QRectF nameBox(r.left() + 4, r.top() + 24, r.width() - 8, 28);
+    p.setFont(nameFont);
+    p.setPen(textColour);
+    QString name = QString::fromStdString(slot.name);
+    if (empty && name.isEmpty()) {
+        p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("empty"));
+    } else {
+        QStringList lines = NameLines(name, nameFont, int(nameBox.width()));
+        if (failed && lines.size() > 1)
+            lines = QStringList{QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, int(nameBox.width()))};
+        qreal y = nameBox.top();
+        for (const QString& line : lines) {
+            p.drawText(QRectF(nameBox.left(), y, nameBox.width(), 12), Qt::AlignHCenter | Qt::AlignTop, line);
+            y += 11;
+        }
+        if (failed) {
+            p.setFont(UiFont(8, true, true));
+            p.setPen(kRed.lighter(115));
+            p.drawText(QRectF(nameBox.left() - 2, y + 1, nameBox.width() + 4, 12), Qt::AlignHCenter | Qt::AlignTop,
+                       QStringLiteral("can't play"));
+        } else if (loading) {
+            p.setFont(UiFont(8, false, true));
+            p.setPen(kAmber);
+            p.drawText(QRectF(nameBox.left(), y + 1, nameBox.width(), 12), Qt::AlignHCenter | Qt::AlignTop,
+                       QString::fromUtf8("loading\u2026"));
+        }
+    }
+
+    // Volume bar and loop flag along the bottom edge.
+    const qreal base = r.bottom() - 9;
+    QRectF track(r.left() + 5, base, r.width() - 22, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 120));
+    p.drawRoundedRect(track, 2, 2);
+    QRectF fill = track;
+    fill.setWidth(track.width() * slot.volume / 100.0);
+    p.setBrush(playing ? QColor(0x40, 0x1c, 0x04) : kCyan);
+    if (fill.width() > 0.5)
+        p.drawRoundedRect(fill, 2, 2);
+    p.setFont(UiFont(7, true, true));
+    p.setPen(playing ? QColor(0x40, 0x1c, 0x04) : kDim.lighter(130));
+    p.drawText(QRectF(r.left() + 4, base - 11, 24, 10), Qt::AlignLeft | Qt::AlignBottom, QString::number(slot.volume));
+    // Loop flag: a small circular arrow, lit when the slot loops.
+    QRectF loopBox(r.right() - 15, base - 4, 11, 11);
+    QColor loopColour = slot.loop ? (playing ? QColor(0x30, 0x10, 0x00) : kAmber) : QColor(0x60, 0x64, 0x6c);
+    p.setPen(QPen(loopColour, 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QRectF ring = loopBox.adjusted(2, 2, -2, -2);
+    p.drawArc(ring, 60 * 16, 290 * 16);
+    QPointF tip(ring.center().x() + ring.width() / 2 * 0.5, ring.top() + 0.2);
+    QPainterPath head;
+    head.moveTo(tip + QPointF(-2.6, -1.8));
+    head.lineTo(tip + QPointF(1.2, 0.2));
+    head.lineTo(tip + QPointF(-2.2, 2.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(loopColour);
+    p.drawPath(head);
+}
+
+} // namespace tirl::flash
