@@ -1,0 +1,71 @@
+#pragma once
+#include "flash/audio/engine.h"
+#include "flash/audio/testsignal.h"
+#include "tempdir.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the engine really played, through SDL's disk driver, and ways to look at it.
+namespace tirl::audio::test {
+
+// Sends the next engine's output to a raw file (stereo float at the device rate), paced in
+// real time like a device, and reads it back once the engine is gone.
+class DiskOutput
+{
+public:
+    explicit DiskOutput(const tirl::test::TempDir& dir);
+    std::vector<float> Samples() const;
+
+private:
+    std::string path_;
+};
+
+// A fresh folder, an engine that plays into it, and what it played once it is gone.
+struct Session
+{
+    tirl::test::TempDir dir;
+    DiskOutput output{dir};
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+
+    Engine& operator*() { return *engine; }
+    Engine* operator->() { return engine.get(); }
+    std::vector<float> Finish()
+    {
+        engine.reset();
+        return output.Samples();
+    }
+};
+
+// Bounded waits: false when the time ran out.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(3));
+bool WaitLoaded(const Engine& engine, int slot);
+bool WaitStopped(const Engine& engine, int slot);
+// Until the device has taken `seconds` more of output.
+bool WaitOutput(const Engine& engine, double seconds);
+
+// Writes the tone into dir under name and fails the test when that is impossible.
+std::string MakeTone(const tirl::test::TempDir& dir, const std::string& name, const Tone& tone);
+
+// The part of a stereo output that sounds: from its first to its last frame that is not silent.
+struct Sounding
+{
+    bool any = false;
+    std::size_t first = 0;
+    std::size_t last = 0; // one past
+    std::size_t Frames() const { return last - first; }
+};
+Sounding FindSounding(const std::vector<float>& stereo);
+float Peak(const std::vector<float>& stereo, std::size_t first, std::size_t last, int channel);
+// Cycles per second of the channel between first and last, from its upward zero crossings.
+double Frequency(const std::vector<float>& stereo, std::size_t first, std::size_t last, int rate);
+// The longest run of silent frames between first and last.
+std::size_t LongestGap(const std::vector<float>& stereo, std::size_t first, std::size_t last);
+// The largest step between neighbouring samples of the left channel: a seam shows as a jump.
+float LargestStep(const std::vector<float>& stereo, std::size_t first, std::size_t last);
+
+} // namespace tirl::audio::test

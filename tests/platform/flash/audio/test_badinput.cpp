@@ -1,0 +1,224 @@
+#include "capture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tirl::audio::test {
+namespace {
+
+using tirl::test::TempDir;
+
+std::string RandomBytes(std::size_t n)
+{
+    std::mt19937 random(20240611);
+    std::string bytes(n, '\0');
+    for (char& b : bytes)
+        b = char(random() & 0xff);
+    bytes[0] = 'x'; // not an MPEG frame sync, which would make it look like a stream
+    return bytes;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (!f)
+        return bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
+struct BadCase
+{
+    const char* name;
+    std::function<std::string(const TempDir&)> make; // returns the host path to assign
+};
+
+const BadCase kBadCases[] = {
+    {"empty file",
+     [](const TempDir& d) {
+         d.Write("empty.wav", "");
+         return d.File("empty.wav");
+     }},
+    {"cut inside the header",
+     [](const TempDir& d) {
+         WriteTone(d.File("whole.wav"), {});
+         d.Write("cut.wav", ReadAll(d.File("whole.wav")).substr(0, 30));
+         return d.File("cut.wav");
+     }},
+    {"MP3 cut to a few bytes",
+     [](const TempDir& d) {
+         WriteTone(d.File("whole.mp3"), {ToneFormat::Mp3, 44100, 2, 0.3, 1000, 0.5});
+         d.Write("cut.mp3", ReadAll(d.File("whole.mp3")).substr(0, 3));
+         return d.File("cut.mp3");
+     }},
+    {"random bytes",
+     [](const TempDir& d) {
+         d.Write("noise.wav", RandomBytes(64 * 1024));
+         return d.File("noise.wav");
+     }},
+    {"text",
+     [](const TempDir& d) {
+         d.Write("notes.mp3", "these are not the sounds you are looking for\n");
+         return d.File("notes.mp3");
+     }},
+    {"no frames",
+     [](const TempDir& d) {
+         WriteTone(d.File("silent.wav"), {ToneFormat::Wav16, 48000, 2, 0.0, 1000, 0.5});
+         return d.File("silent.wav");
+     }},
+    {"folder",
+     [](const TempDir& d) {
+         std::filesystem::create_directory(d.File("folder.wav"));
+         return d.File("folder.wav");
+     }},
+    {"FIFO",
+     [](const TempDir& d) {
+         mkfifo(d.File("pipe.wav").c_str(), 0600);
+         return d.File("pipe.wav");
+     }},
+    {"device node", [](const TempDir&) { return std::string("/dev/zero"); }},
+    {"missing file", [](const TempDir& d) { return d.File("missing.wav"); }},
+};
+
+TEST(AudioBadInput, FailsTheSlotSilentlyWithAReason)
+{
+    Session session;
+    std::vector<std::string> paths;
+    for (const BadCase& c : kBadCases)
+        paths.push_back(c.make(session.dir));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto before = std::chrono::steady_clock::now();
+        session->Assign(int(i), paths[i]);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << kBadCases[i].name;
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(kBadCases[i].name);
+        int slot = int(i);
+        EXPECT_TRUE(WaitLoaded(*session, slot));
+        SlotInfo info = session->Info(slot);
+        EXPECT_EQ(info.status, SlotStatus::Failed);
+        EXPECT_NE(info.reason, "");
+        EXPECT_LT(info.reason.size(), 80u) << info.reason;
+        session->Trigger(slot);
+        EXPECT_FALSE(session->IsPlaying(slot));
+    }
+    ASSERT_TRUE(WaitOutput(*session, 0.1));
+    // Should a reader ever block on the FIFO, a writer lets it go so the test ends.
+    int fd = ::open(session.dir.File("pipe.wav").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    auto out = session.Finish();
+    EXPECT_FALSE(FindSounding(out).any) << "no noise";
+}
+
+TEST(AudioBadInput, UnreadableFileFails)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    Session session;
+    std::string file = MakeTone(session.dir, "locked.wav", {});
+    chmod(file.c_str(), 0);
+    session->Assign(0, file);
+    ASSERT_TRUE(WaitLoaded(*session, 0));
+    EXPECT_EQ(session->Info(0).status, SlotStatus::Failed);
+    EXPECT_NE(session->Info(0).reason, "");
+}
+
+TEST(AudioBadInput, FileCutInsideItsSoundPlaysWhatItHolds)
+{
+    Session session;
+    const double rate = session->Spec().rate;
+    std::string whole = MakeTone(session.dir, "whole.wav", {ToneFormat::Wav16, 48000, 2, 0.2, 1000, 0.5});
+    // 44 bytes of header, then 0.05 s of the 0.2 s.
+    session.dir.Write("cut.wav", ReadAll(whole).substr(0, 44 + 4 * 2400));
+    session->Assign(0, session.dir.File("cut.wav"));
+    ASSERT_TRUE(WaitLoaded(*session, 0));
+    ASSERT_EQ(session->Info(0).status, SlotStatus::Ready);
+    session->Trigger(0);
+    ASSERT_TRUE(WaitStopped(*session, 0));
+    auto out = session.Finish();
+    Sounding s = FindSounding(out);
+    EXPECT_NEAR(double(s.Frames()) / rate, 0.05, 0.002);
+}
+
+// Float files can hold values that are no sound at all; they must not reach the device.
+TEST(AudioBadInput, NonFiniteSamplesAreSilenced)
+{
+    Session session;
+    std::string file = session.dir.File("nan.wav");
+    std::string header = "RIFF";
+    auto put32 = [&](std::uint32_t v) { header.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](std::uint16_t v) { header.append(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t frames = 4800;
+    put32(36 + frames * 4);
+    header += "WAVEfmt ";
+    put32(16);
+    put16(3); // IEEE float
+    put16(1);
+    put32(48000);
+    put32(48000 * 4);
+    put16(4);
+    put16(32);
+    header += "data";
+    put32(frames * 4);
+    std::vector<float> samples(frames);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        samples[i] = i % 3 == 0 ? NAN : i % 3 == 1 ? INFINITY : -INFINITY;
+    header.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
+    session.dir.Write("nan.wav", header);
+    session->Assign(0, file);
+    ASSERT_TRUE(WaitLoaded(*session, 0));
+    session->Trigger(0);
+    ASSERT_TRUE(WaitStopped(*session, 0));
+    auto out = session.Finish();
+    EXPECT_FALSE(FindSounding(out).any);
+}
+
+TEST(AudioBadInput, FileCutWhileStreamingStopsCleanly)
+{
+    Session session;
+    const double rate = session->Spec().rate;
+    std::string file = MakeTone(session.dir, "long.wav", {ToneFormat::Wav16, 48000, 2, 1.5, 1000, 0.5});
+    session->Assign(0, file);
+    ASSERT_TRUE(WaitLoaded(*session, 0));
+    session->Trigger(0);
+    ASSERT_TRUE(WaitOutput(*session, 0.55));
+    ASSERT_EQ(truncate(file.c_str(), 1000), 0);
+    ASSERT_TRUE(WaitStopped(*session, 0));
+    auto out = session.Finish();
+    Sounding s = FindSounding(out);
+    EXPECT_LT(double(s.Frames()) / rate, 1.3) << "ended where the data ran out";
+    EXPECT_LE(LongestGap(out, s.first, s.last), 2u);
+}
+
+TEST(AudioBadInput, FileGoneBeforeTheNextPassFailsTheSlot)
+{
+    Session session;
+    std::string file = MakeTone(session.dir, "long.wav", {ToneFormat::Wav16, 48000, 2, 0.6, 1000, 0.5});
+    session->Assign(0, file);
+    ASSERT_TRUE(WaitLoaded(*session, 0));
+    session->SetLoop(0, true);
+    session->Trigger(0);
+    ASSERT_TRUE(WaitOutput(*session, 0.2));
+    std::filesystem::remove(file);
+    ASSERT_TRUE(WaitStopped(*session, 0));
+    SlotInfo info = session->Info(0);
+    EXPECT_EQ(info.status, SlotStatus::Failed);
+    EXPECT_NE(info.reason, "");
+    session->Trigger(0);
+    EXPECT_FALSE(session->IsPlaying(0));
+}
+
+} // namespace
+} // namespace tirl::audio::test
