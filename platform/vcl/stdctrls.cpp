@@ -165,7 +165,8 @@ int TLabel::TextWidth() const
 int TLabel::TextHeight() const
 {
     QFontMetrics fm(Widget()->font());
-    int lines = static_cast<int>(std::count(Caption().begin(), Caption().end(), '\n')) + 1;
+    const String text = Caption();
+    int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     return fm.height() * lines;
 }
 
