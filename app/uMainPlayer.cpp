@@ -23,8 +23,8 @@ void TfrmTirl::HostFlashPlayer()
     flashPlayer->SetWidth(480);
     flashPlayer->SetHeight(240);
     flashPlayer->SetAlign(alNone);
-    flashPlayer->SetLeft(0);
-    flashPlayer->SetTop(0);
+    // While it was aligned the container kept resizing it; the size given is what stays.
+    flashPlayer->SetBounds(0, 0, 480, 240);
 }
 
 void TfrmTirl::FlashWindowProc(TMessage& Message)
