@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QMenu;
 class TImageList;
 class TPopupMenu;
@@ -93,8 +94,8 @@ public:
     void Popup(int x, int y);
     // Where the menu opens for the point (x, y), in screen coordinates: top left at the
     // point; its right edge at x when it would pass the screen's right edge; its bottom
-    // edge at y when it would pass the bottom; kept on the screen when flipping would
-    // push it past the left or top edge.
+    // edge at y when it would pass the bottom; moved back onto the screen when it still
+    // would not fit (a point off the screen, a menu too big to flip).
     TRect PopupRect(int x, int y) const;
     // The point of the last Popup; {-1, -1} before the first, or when the menu does not
     // record it.
@@ -116,6 +117,8 @@ protected:
 private:
     friend class TMenuItem;
     void Build() const;
+    TRect Place(int x, int y) const;
+    void Choose(QAction* a);
     void ItemChanged(TMenuItem* item);
     void ItemsChanged();
     TMenuItem* items_;

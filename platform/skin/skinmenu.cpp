@@ -1,0 +1,7 @@
+#include "skin/skinmenu.h"
+
+TSeSkinPopupMenu::TSeSkinPopupMenu(TComponent* AOwner) : TPopupMenu(AOwner)
+{
+    SetMenuSkinObject("PopupMenu");
+    recordsPopupPoint_ = false;
+}

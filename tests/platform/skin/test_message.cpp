@@ -1,0 +1,212 @@
+#include "skin/skinmessage.h"
+#include "vclfixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using tirl::vcl::ModalKind;
+using tirl::vcl::ModalRequest;
+using tirl::vcl::ModalSeam;
+
+namespace {
+
+class SkinMessageTest : public tirl::test::VclTest
+{
+public:
+    TComponent owner{nullptr};
+    TSeSkinMessage* msg = new TSeSkinMessage(&owner);
+};
+
+TEST_F(SkinMessageTest, MessagesGoThroughTheSeam)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int()> ask;
+        ModalKind kind;
+        const char* caption;
+        const char* text;
+        int answer;
+        int expected; // -1: nothing is returned
+    };
+    SkinMessageTest* t = this;
+    const Case cases[] = {
+        {"plain message", [t] { t->msg->ShowMessage("Please input the group caption."); return -1; },
+         ModalKind::Message, "TIRL", "Please input the group caption.", mrOk, -1},
+        {"confirm: Yes",
+         [t] { return t->msg->MessageDlg("Are you sure to remove this group?", mtConfirmation, mbYes | mbNo); },
+         ModalKind::Confirm, "Confirm", "Are you sure to remove this group?", mrYes, mrYes},
+        {"confirm: No",
+         [t] { return t->msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo); },
+         ModalKind::Confirm, "Confirm", "Are you sure to remove this sound?", mrNo, mrNo},
+        {"confirm: closed by the frame",
+         [t] { return t->msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo); },
+         ModalKind::Confirm, "Confirm", "Are you sure to remove this sound?", mrCancel, mrCancel},
+        {"warning", [t] { return t->msg->MessageDlg("Careful", mtWarning, mbOK); }, ModalKind::Message, "Warning",
+         "Careful", mrOk, mrOk},
+        {"custom", [t] { return t->msg->MessageDlg("Hello", mtCustom, mbOK); }, ModalKind::Message, "TIRL",
+         "Hello", mrOk, mrOk},
+    };
+    for (const Case& c : cases) {
+        ModalSeam::ClearSeen();
+        ModalSeam::Push([&c](ModalRequest& r) {
+            EXPECT_EQ(r.kind, c.kind) << c.name;
+            EXPECT_EQ(r.caption, c.caption) << c.name;
+            EXPECT_EQ(r.text, c.text) << c.name;
+            return c.answer;
+        });
+        const int result = c.ask();
+        if (c.expected >= 0) {
+            EXPECT_EQ(result, c.expected) << c.name;
+        }
+        EXPECT_EQ(ModalSeam::Seen().size(), 1u) << c.name;
+        EXPECT_EQ(ModalSeam::Pending(), 0u) << c.name;
+    }
+}
+
+TEST_F(SkinMessageTest, TheOwnerIsTheActiveForm)
+{
+    TForm dialog(nullptr);
+    dialog.SetCaption("Sound");
+    Application->FocusEntered(&dialog);
+    ModalSeam::Push([](ModalRequest& r) {
+        EXPECT_EQ(r.owner, "Sound");
+        return mrOk;
+    });
+    msg->ShowMessage("Please specify the sound name and path.");
+}
+
+TEST_F(SkinMessageTest, MissingAnswerIsReportedAndAnswersTheFrameClose)
+{
+    std::string unexpected;
+    ModalSeam::Install([&](const std::string& what) { unexpected = what; });
+    EXPECT_EQ(msg->MessageDlg("Are you sure to remove this group?", mtConfirmation, mbYes | mbNo), mrCancel);
+    EXPECT_FALSE(unexpected.empty());
+}
+
+// The real box, worked by a timer with a time limit.
+class RealMessageTest : public SkinMessageTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinMessageTest::SetUp();
+        ModalSeam::Uninstall();
+    }
+    void WhenShown(std::function<void(QDialog*)> work)
+    {
+        auto* poll = new QTimer(qApp);
+        auto ticks = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, work, ticks] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                work(box);
+                return;
+            }
+            if (++*ticks > 250) {
+                poll->stop();
+                poll->deleteLater();
+                ADD_FAILURE() << "no message box was shown";
+            }
+        });
+        poll->start(20);
+    }
+    static QStringList Buttons(QDialog* box)
+    {
+        QStringList out;
+        for (auto* b : box->findChildren<QPushButton*>())
+            out << b->text();
+        return out;
+    }
+    static QPushButton* ButtonNamed(QDialog* box, const QString& text)
+    {
+        for (auto* b : box->findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    static bool HasIcon(QDialog* box)
+    {
+        for (auto* l : box->findChildren<QLabel*>())
+            if (!l->pixmap().isNull())
+                return true;
+        return false;
+    }
+};
+
+TEST_F(RealMessageTest, ConfirmationLooksRightAndAnswersYes)
+{
+    int marker = 0;
+    Application->FocusEntered(&marker);
+    QString caption;
+    QStringList buttons;
+    bool icon = false, centred = false;
+    const void* recordWhileShown = nullptr;
+    WhenShown([&](QDialog* box) {
+        caption = box->windowTitle();
+        buttons = Buttons(box);
+        icon = HasIcon(box);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect outer = box->frameGeometry();
+        centred = std::abs(outer.center().x() - area.center().x()) <= 1 &&
+                  std::abs(outer.center().y() - area.center().y()) <= 1;
+        recordWhileShown = Application->FocusRecord();
+        ButtonNamed(box, "&Yes")->click();
+    });
+    EXPECT_EQ(msg->MessageDlg("Are you sure to remove this group?", mtConfirmation, mbYes | mbNo), mrYes);
+    EXPECT_EQ(caption, "Confirm");
+    EXPECT_EQ(buttons, QStringList({"&Yes", "&No"}));
+    EXPECT_TRUE(icon);
+    EXPECT_TRUE(centred);
+    EXPECT_NE(recordWhileShown, &marker) << "the box is the focused window while shown";
+    EXPECT_EQ(Application->FocusRecord(), &marker) << "the record comes back";
+}
+
+TEST_F(RealMessageTest, EscAndTheFrameAnswerTwo)
+{
+    WhenShown([](QDialog* box) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+    });
+    EXPECT_EQ(msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo), mrCancel);
+
+    WhenShown([](QDialog* box) { box->close(); });
+    EXPECT_EQ(msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo), mrCancel);
+
+    WhenShown([](QDialog* box) { ButtonNamed(box, "&No")->click(); });
+    EXPECT_EQ(msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo), mrNo);
+}
+
+TEST_F(RealMessageTest, PlainMessageHasTheTitleNoIconAndOk)
+{
+    QString caption, text;
+    QStringList buttons;
+    bool icon = true;
+    WhenShown([&](QDialog* box) {
+        caption = box->windowTitle();
+        buttons = Buttons(box);
+        icon = HasIcon(box);
+        for (auto* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                text = l->text();
+        ButtonNamed(box, "OK")->click();
+    });
+    msg->ShowMessage("Cannot load plug-in player! Please re-install TIRL & retry.");
+    EXPECT_EQ(caption, "TIRL");
+    EXPECT_EQ(text, "Cannot load plug-in player! Please re-install TIRL & retry.");
+    EXPECT_EQ(buttons, QStringList({"OK"}));
+    EXPECT_FALSE(icon);
+}
+
+} // namespace
