@@ -1,0 +1,248 @@
+#include "flashtest.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace tirl::flash::test {
+namespace {
+
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+struct VariableCase
+{
+    const char* name;
+    Vars vars;
+    std::function<void(const Player&)> check;
+};
+
+class PlayerVariables : public FlashTest
+{
+};
+
+TEST_F(PlayerVariables, EachVariableDoesWhatItSays)
+{
+    tirl::test::TempDir sounds;
+    const std::string tone = tirl::win::WindowsPath(Tone(sounds, "kick drum.wav", 0.05));
+    const std::vector<VariableCase> cases = {
+        {"slot volume", {{"se_vol_3", "50"}}, [](const Player& p) { EXPECT_EQ(p.SlotAt(3).volume, 50); }},
+        {"slot volume zero and full", {{"se_vol_0", "0"}, {"se_vol_19", "100"}},
+         [](const Player& p) {
+             EXPECT_EQ(p.SlotAt(0).volume, 0);
+             EXPECT_EQ(p.SlotAt(19).volume, 100);
+         }},
+        {"slot volume not a number", {{"se_vol_3", "50"}, {"se_vol_3", "abc"}},
+         [](const Player& p) { EXPECT_EQ(p.SlotAt(3).volume, 50); }},
+        {"slot volume out of range", {{"se_vol_3", "101"}, {"se_vol_4", "-5"}, {"se_vol_5", " 7"}, {"se_vol_6", ""}},
+         [](const Player& p) {
+             for (int i = 3; i <= 6; ++i)
+                 EXPECT_EQ(p.SlotAt(i).volume, 100) << i;
+         }},
+        {"slot volume of no slot", {{"se_vol_20", "10"}, {"se_vol_03", "10"}, {"se_vol_", "10"}},
+         [](const Player& p) {
+             for (int i = 0; i < kSlotCount; ++i)
+                 EXPECT_EQ(p.SlotAt(i).volume, 100) << i;
+         }},
+        {"master volume a date", {{"playerSoundVol", "16/12/2026"}},
+         [](const Player& p) { EXPECT_EQ(p.MasterVolume(), 100); }},
+        {"master volume a number", {{"playerSoundVol", "40"}, {"playerSoundVol", "16.12.2026"}},
+         [](const Player& p) { EXPECT_EQ(p.MasterVolume(), 40); }},
+        {"loop flag on", {{"loopFlag_7", "true"}}, [](const Player& p) { EXPECT_TRUE(p.SlotAt(7).loop); }},
+        {"loop flag off", {{"loopFlag_7", "true"}, {"loopFlag_7", "false"}},
+         [](const Player& p) { EXPECT_FALSE(p.SlotAt(7).loop); }},
+        {"loop flag other text", {{"loopFlag_7", "true"}, {"loopFlag_7", "TRUE"}, {"loopFlag_7", "1"}},
+         [](const Player& p) { EXPECT_TRUE(p.SlotAt(7).loop); }},
+        {"switch off", {{"playerSoundSwitch", "off"}}, [](const Player& p) { EXPECT_FALSE(p.SwitchOn()); }},
+        {"switch off then on", {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "on"}},
+         [](const Player& p) { EXPECT_TRUE(p.SwitchOn()); }},
+        {"switch other text", {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "ON"}},
+         [](const Player& p) { EXPECT_FALSE(p.SwitchOn()); }},
+        {"kept values", {{"preSwitch", "off"}, {"preVol", "100"}},
+         [](const Player& p) {
+             EXPECT_EQ(p.PreSwitch(), "off");
+             EXPECT_EQ(p.PreVol(), "100");
+             EXPECT_TRUE(p.SwitchOn()) << "preSwitch switches nothing";
+         }},
+        {"file and index bind", {{"currentFn", tone}, {"currentIndex", "4"}},
+         [&](const Player& p) {
+             EXPECT_EQ(p.SlotAt(4).path, tone);
+             EXPECT_EQ(p.SlotAt(4).name, "kick drum.wav");
+             EXPECT_NE(p.Engine().Info(4).status, audio::SlotStatus::Empty);
+         }},
+        {"index without a file", {{"currentIndex", "4"}},
+         [](const Player& p) { EXPECT_EQ(p.Engine().Info(4).status, audio::SlotStatus::Empty); }},
+        {"one file binds once", {{"currentFn", tone}, {"currentIndex", "4"}, {"currentIndex", "5"}},
+         [](const Player& p) {
+             EXPECT_EQ(p.Engine().Info(5).status, audio::SlotStatus::Empty);
+             EXPECT_EQ(p.SlotAt(5).path, "");
+         }},
+        {"index out of range",
+         {{"currentFn", tone}, {"currentIndex", "25"}, {"currentFn", tone}, {"currentIndex", "-1"}, {"currentIndex", "2"}},
+         [](const Player& p) {
+             for (int i = 0; i < kSlotCount; ++i)
+                 EXPECT_EQ(p.SlotAt(i).path, "") << i;
+         }},
+        {"the last file wins", {{"currentFn", "Q:\\first.wav"}, {"currentFn", tone}, {"currentIndex", "0"}},
+         [&](const Player& p) { EXPECT_EQ(p.SlotAt(0).path, tone); }},
+        {"a path that names no host file",
+         {{"currentFn", "Q:\\unmapped\\a.wav"}, {"currentIndex", "9"}},
+         [](const Player& p) {
+             EXPECT_TRUE(p.SlotAt(9).unresolved);
+             EXPECT_EQ(p.SlotAt(9).name, "a.wav");
+             EXPECT_EQ(p.Engine().Info(9).status, audio::SlotStatus::Empty);
+         }},
+        {"unknown names", {{"SE_VOL_3", "10"}, {"volume", "10"}, {"", ""}},
+         [](const Player& p) {
+             EXPECT_EQ(p.SlotAt(3).volume, 100);
+             EXPECT_EQ(p.MasterVolume(), 100);
+         }},
+    };
+    for (const VariableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        control = std::make_unique<TShockwaveFlash>(nullptr);
+        Start();
+        for (const auto& [name, value] : c.vars)
+            control->SetVariable(W(name), W(value));
+        c.check(player());
+    }
+}
+
+class PlayerPlaying : public FlashTest
+{
+protected:
+    void SetUp() override
+    {
+        FlashTest::SetUp();
+        Start();
+        ASSERT_TRUE(player().Engine().HasDevice()) << "the dummy driver is a device";
+        ASSERT_TRUE(BindAndLoad(*control, 5, Tone(sounds, "long.wav", 2.0)));
+        ASSERT_EQ(player().Engine().Info(5).status, audio::SlotStatus::Ready);
+    }
+    bool Playing(int slot) { return player().Engine().IsPlaying(slot); }
+    tirl::test::TempDir sounds;
+};
+
+TEST_F(PlayerPlaying, ALeftClickOnAPadPlaysIt)
+{
+    QPoint c = PadCentre(*control, 5);
+    control->Perform(WM_LBUTTONDOWN, 1, MAKELPARAM(c.x(), c.y()));
+    EXPECT_TRUE(Playing(5));
+    control->Perform(WM_LBUTTONDOWN, 1, MAKELPARAM(2, 2)); // between the pads: nothing
+    EXPECT_TRUE(Playing(5));
+}
+
+TEST_F(PlayerPlaying, TheSlotsKeyPlaysItAndARepeatDoesNotRetrigger)
+{
+    control->SetVariable(u"loopFlag_5", u"true");
+    control->Perform(WM_KEYDOWN, '5', 1);
+    EXPECT_TRUE(Playing(5));
+    control->Perform(WM_KEYDOWN, '5', 1 | (1 << 30)); // held down
+    EXPECT_TRUE(Playing(5));
+    control->Perform(WM_KEYUP, '5', 1);
+    control->Perform(WM_KEYDOWN, '5', 1);
+    EXPECT_FALSE(Playing(5)) << "a looping slot stops when pressed again";
+}
+
+TEST_F(PlayerPlaying, KeysOfTheSecondRow)
+{
+    ASSERT_TRUE(BindAndLoad(*control, 19, Tone(sounds, "semi.wav", 2.0)));
+    ASSERT_TRUE(BindAndLoad(*control, 10, Tone(sounds, "a.wav", 2.0)));
+    control->Perform(WM_KEYDOWN, 0xBA, 1);
+    control->Perform(WM_KEYDOWN, 'A', 1);
+    EXPECT_TRUE(Playing(19));
+    EXPECT_TRUE(Playing(10));
+    EXPECT_FALSE(Playing(5));
+}
+
+TEST_F(PlayerPlaying, TheKeyMapping)
+{
+    const std::pair<unsigned, int> keys[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'S', 11}, {'D', 12}, {'F', 13},
+                                             {'G', 14}, {'H', 15}, {'J', 16}, {'K', 17}, {'L', 18}, {0xBA, 19},
+                                             {'Q', -1}, {'Z', -1}, {' ', -1}, {0, -1}};
+    for (auto [vk, slot] : keys)
+        EXPECT_EQ(Player::SlotForKey(vk), slot) << vk;
+}
+
+TEST_F(PlayerPlaying, AQtKeyPressReachesTheSlot)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+    QCoreApplication::sendEvent(control->Widget(), &press);
+    EXPECT_TRUE(Playing(5));
+}
+
+TEST_F(PlayerPlaying, NothingPlaysBeforeTheMovieStarts)
+{
+    control->SetMovie(control->Movie()); // loaded again, not yet started
+    ASSERT_TRUE(BindAndLoad(*control, 5, Tone(sounds, "again.wav", 2.0)));
+    control->Perform(WM_KEYDOWN, '5', 1);
+    QPoint c = PadCentre(*control, 5);
+    control->Perform(WM_LBUTTONDOWN, 1, MAKELPARAM(c.x(), c.y()));
+    EXPECT_FALSE(Playing(5));
+}
+
+TEST_F(PlayerPlaying, StopAllFromTheContextMenu)
+{
+    control->Perform(WM_KEYDOWN, '5', 1);
+    ASSERT_TRUE(Playing(5));
+    control->Perform(WM_RBUTTONDOWN, 2, MAKELPARAM(10, 10));
+    ASSERT_TRUE(control->ContextMenuOpenForTesting());
+    QMenu* menu = nullptr;
+    for (QObject* o : control->Widget()->children())
+        if (auto* m = dynamic_cast<QMenu*>(o))
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions()[0]->text(), "Stop all");
+    menu->actions()[0]->trigger();
+    menu->hide();
+    EXPECT_FALSE(Playing(5));
+}
+
+// SDL's disk driver writes what was mixed to a file: stereo float at the device rate.
+class PlayerOutput : public tirl::test::VclTest
+{
+};
+
+TEST_F(PlayerOutput, AKeyPressOnTheControlMixesTheBoundSound)
+{
+    tirl::test::TempDir dir;
+    const std::string raw = dir.File("output.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");
+    {
+        TShockwaveFlash control(nullptr);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        audio::Engine& engine = control.PlayerForTesting()->Engine();
+        ASSERT_TRUE(engine.HasDevice()) << engine.DeviceError();
+        dir.Write("movie.tlx", "TIRL player interface");
+        control.SetMovie(W(tirl::win::WindowsPath(dir.File("movie.tlx"))));
+        control.Play();
+        control.SetVariable(u"playerSoundSwitch", u"on");
+        control.SetVariable(u"se_vol_3", u"50");
+        ASSERT_TRUE(BindAndLoad(control, 3, Tone(dir, "tone.wav", 0.2, 0.8)));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+        QCoreApplication::sendEvent(control.Widget(), &press);
+        ASSERT_TRUE(engine.IsPlaying(3));
+        ASSERT_TRUE(WaitFor([&] { return !engine.IsPlaying(3); }));
+    }
+    std::ifstream in(raw, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    float peak = 0;
+    for (float s : samples)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_NEAR(peak, 0.4f, 0.02f) << "the tone at half its slot's volume";
+}
+
+} // namespace
+} // namespace tirl::flash::test
