@@ -204,15 +204,32 @@ protected:
     {
         std::optional<TTrackKey> key;
         switch (e->key()) {
-        case Qt::Key_Left: key = tkLeft; break;
-        case Qt::Key_Right: key = tkRight; break;
-        case Qt::Key_Up: key = tkUp; break;
-        case Qt::Key_Down: key = tkDown; break;
-        case Qt::Key_PageUp: key = tkPageUp; break;
-        case Qt::Key_PageDown: key = tkPageDown; break;
-        case Qt::Key_Home: key = tkHome; break;
-        case Qt::Key_End: key = tkEnd; break;
-        default: break;
+        case Qt::Key_Left:
+            key = tkLeft;
+            break;
+        case Qt::Key_Right:
+            key = tkRight;
+            break;
+        case Qt::Key_Up:
+            key = tkUp;
+            break;
+        case Qt::Key_Down:
+            key = tkDown;
+            break;
+        case Qt::Key_PageUp:
+            key = tkPageUp;
+            break;
+        case Qt::Key_PageDown:
+            key = tkPageDown;
+            break;
+        case Qt::Key_Home:
+            key = tkHome;
+            break;
+        case Qt::Key_End:
+            key = tkEnd;
+            break;
+        default:
+            break;
         }
         if (!key || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QWidget::keyPressEvent(e);
@@ -369,9 +386,15 @@ TSeSkinCheckBox::TSeSkinCheckBox(TComponent* AOwner) : TWinControl(AOwner, new C
                      [this] { tirl::vcl::UserClick(this); });
 }
 
-bool TSeSkinCheckBox::Checked() const { return static_cast<QCheckBox*>(Widget())->isChecked(); }
+bool TSeSkinCheckBox::Checked() const
+{
+    return static_cast<QCheckBox*>(Widget())->isChecked();
+}
 
-void TSeSkinCheckBox::SetChecked(bool v) { static_cast<QCheckBox*>(Widget())->setChecked(v); }
+void TSeSkinCheckBox::SetChecked(bool v)
+{
+    static_cast<QCheckBox*>(Widget())->setChecked(v);
+}
 
 void TSeSkinCheckBox::SetCaption(const String& c)
 {
@@ -402,9 +425,15 @@ TSeSkinEdit::TSeSkinEdit(TComponent* AOwner, ButtonTag)
     SetSkinObject("Edit");
 }
 
-WideString TSeSkinEdit::Text() const { return edit_->text().toStdU16String(); }
+WideString TSeSkinEdit::Text() const
+{
+    return edit_->text().toStdU16String();
+}
 
-void TSeSkinEdit::SetText(const WideString& text) { edit_->setText(QString::fromStdU16String(text)); }
+void TSeSkinEdit::SetText(const WideString& text)
+{
+    edit_->setText(QString::fromStdU16String(text));
+}
 
 void TSeSkinEdit::SetFont(const TFont& f)
 {
@@ -518,7 +547,10 @@ void TSeSkinButton::SetDefault(bool v)
         f->DefaultButton = nullptr;
 }
 
-TForm* TSeSkinButton::FindForm() const { return FormOnParents(this); }
+TForm* TSeSkinButton::FindForm() const
+{
+    return FormOnParents(this);
+}
 
 void TSeSkinButton::Click()
 {
@@ -589,13 +621,25 @@ void TSeSkinTrackBar::UserKey(TTrackKey key)
 {
     switch (key) {
     case tkLeft:
-    case tkUp: UserSet(position_ - 1); break;
+    case tkUp:
+        UserSet(position_ - 1);
+        break;
     case tkRight:
-    case tkDown: UserSet(position_ + 1); break;
-    case tkPageUp: UserSet(position_ - 2); break;
-    case tkPageDown: UserSet(position_ + 2); break;
-    case tkHome: UserSet(min_); break;
-    case tkEnd: UserSet(max_); break;
+    case tkDown:
+        UserSet(position_ + 1);
+        break;
+    case tkPageUp:
+        UserSet(position_ - 2);
+        break;
+    case tkPageDown:
+        UserSet(position_ + 2);
+        break;
+    case tkHome:
+        UserSet(min_);
+        break;
+    case tkEnd:
+        UserSet(max_);
+        break;
     }
 }
 
@@ -657,7 +701,7 @@ void TSeSkinProgressBar::Display(int v)
 {
     position_ = v;
     Widget()->repaint();
-    // The loading dialog relies on waiting messages running here, as the skin pack did.
+    // Callers rely on waiting messages running here (the loading dialog's ticks).
     QCoreApplication::processEvents();
 }
 
@@ -674,7 +718,10 @@ std::optional<QPalette>& PlainTipPalette()
 
 TSeSkinHint::TSeSkinHint(TComponent* AOwner) : TComponent(AOwner) {}
 
-TSeSkinHint::~TSeSkinHint() { SetActive(false); }
+TSeSkinHint::~TSeSkinHint()
+{
+    SetActive(false);
+}
 
 void TSeSkinHint::SetActive(bool v)
 {

@@ -90,7 +90,9 @@ public:
     TSeSkinEngine* SkinEngine = nullptr;
 
 protected:
-    struct ButtonTag {};
+    struct ButtonTag
+    {
+    };
     TSeSkinEdit(TComponent* AOwner, ButtonTag); // the edit with a side button
     QLineEdit* LineEdit() const { return edit_; }
 
@@ -111,7 +113,12 @@ public:
     void ButtonClick();
 };
 
-enum class TBitBtnKind { bkCustom, bkOK, bkCancel };
+enum class TBitBtnKind
+{
+    bkCustom,
+    bkOK,
+    bkCancel
+};
 using enum TBitBtnKind;
 
 // A push button with a caption and a glyph beside it.
@@ -153,7 +160,17 @@ private:
 };
 
 // The keys a track bar answers, as the user presses them.
-enum class TTrackKey { tkLeft, tkRight, tkUp, tkDown, tkPageUp, tkPageDown, tkHome, tkEnd };
+enum class TTrackKey
+{
+    tkLeft,
+    tkRight,
+    tkUp,
+    tkDown,
+    tkPageUp,
+    tkPageDown,
+    tkHome,
+    tkEnd
+};
 using enum TTrackKey;
 
 // A horizontal track bar. It starts at position 3 in the range 0 to 100. SetPosition

@@ -7,9 +7,15 @@
 
 TSeSkinEngine::TSeSkinEngine(TComponent* AOwner) : TComponent(AOwner) {}
 
-const String& TSeSkinEngine::StyleSheet() const { return sheet_.empty() ? DefaultStyleSheet() : sheet_; }
+const String& TSeSkinEngine::StyleSheet() const
+{
+    return sheet_.empty() ? DefaultStyleSheet() : sheet_;
+}
 
-void TSeSkinEngine::SetStyleSheet(const String& sheet) { sheet_ = sheet; }
+void TSeSkinEngine::SetStyleSheet(const String& sheet)
+{
+    sheet_ = sheet;
+}
 
 const String& TSeSkinEngine::DefaultStyleSheet()
 {

@@ -8,7 +8,10 @@
 #include <algorithm>
 
 namespace {
-QColor ToQColor(TColor c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+QColor ToQColor(TColor c)
+{
+    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
 
 class LabelWidget : public QLabel
 {
@@ -60,7 +63,8 @@ protected:
             }
         };
         bevel(owner_->BevelOuter());
-        r.adjust(owner_->BorderWidth(), owner_->BorderWidth(), -owner_->BorderWidth(), -owner_->BorderWidth());
+        r.adjust(owner_->BorderWidth(), owner_->BorderWidth(), -owner_->BorderWidth(),
+                 -owner_->BorderWidth());
         bevel(owner_->BevelInner());
         if (!owner_->Caption().empty()) {
             p.setPen(ToQColor(owner_->Font.Color));
@@ -179,7 +183,10 @@ void TLabel::AdjustSize()
 // ---------------------------------------------------------------------------------------
 // TPanel
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new PanelWidget(this)) { SetColor(clBtnFace); }
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new PanelWidget(this))
+{
+    SetColor(clBtnFace);
+}
 
 void TPanel::SetCaption(const String& c)
 {
@@ -225,7 +232,8 @@ void TPanel::Changed()
 
 TRect TPanel::AdjustedClientRect() const
 {
-    int inset = borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) + (bevelInner_ != bvNone ? bevelWidth_ : 0);
+    int inset =
+        borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) + (bevelInner_ != bvNone ? bevelWidth_ : 0);
     TRect r = TWinControl::AdjustedClientRect();
     r.Left += inset;
     r.Top += inset;
@@ -239,6 +247,9 @@ TRect TPanel::AdjustedClientRect() const
 
 TImage::TImage(TComponent* AOwner) : TControl(AOwner, new ImageWidget(this)) {}
 
-void TImage::Changed() { Widget()->update(); }
+void TImage::Changed()
+{
+    Widget()->update();
+}
 
 TBevel::TBevel(TComponent* AOwner) : TControl(AOwner, new BevelWidget) {}

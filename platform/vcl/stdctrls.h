@@ -32,7 +32,12 @@ private:
     bool transparent_ = false;
 };
 
-enum class TPanelBevel { bvNone, bvLowered, bvRaised };
+enum class TPanelBevel
+{
+    bvNone,
+    bvLowered,
+    bvRaised
+};
 using enum TPanelBevel;
 
 // A plain panel. Its bevels and border are drawn inside its bounds; aligned children share

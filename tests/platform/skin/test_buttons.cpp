@@ -52,7 +52,9 @@ protected:
         cancel->SetKind(bkCancel);
         cancel->ModalResult = mrCancel;
         ok->OnClick = [this](TObject*) { log.push_back("ok " + std::to_string(form->ModalResult())); };
-        cancel->OnClick = [this](TObject*) { log.push_back("cancel " + std::to_string(form->ModalResult())); };
+        cancel->OnClick = [this](TObject*) {
+            log.push_back("cancel " + std::to_string(form->ModalResult()));
+        };
     }
     void TearDown() override
     {
@@ -71,9 +73,11 @@ protected:
     static void MouseClick(QWidget* w, QPointF at)
     {
         const QPointF global = w->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(w, &release);
     }
 

@@ -37,9 +37,11 @@ protected:
     static void MouseClick(QWidget* w, QPointF at)
     {
         const QPointF global = w->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(w, &release);
     }
 
@@ -81,7 +83,8 @@ TEST_F(ControlsTest, TheProgressBarLetsWaitingMessagesRunOnlyWhenItsShownValueCh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool ran = false;
-        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
         bar.SetPosition(c.set);
         EXPECT_EQ(bar.Position(), c.shown);
         EXPECT_EQ(ran, c.messagesRun);
@@ -404,8 +407,8 @@ TEST_F(ControlsTest, EverySkinnedControlNamesItsKindsSkinObject)
 TEST_F(ControlsTest, TheSkinEngineSetsItsSheetOnTheFormsFrame)
 {
     TSeSkinEngine engine(nullptr);
-    engine.SkinName = "SkinEngine II Skin";
-    engine.SkinVersion = "3.2.0";
+    engine.SkinName = "Main";
+    engine.SkinVersion = "1.0";
     EXPECT_EQ(engine.StyleSheet(), TSeSkinEngine::DefaultStyleSheet());
     EXPECT_NE(engine.StyleSheet().find("skinObject=\"Button\""), std::string::npos);
 
@@ -440,7 +443,8 @@ TEST_F(ControlsTest, AnActiveHintGivesTooltipsTheSkinsLook)
         EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), plain);
         hint.SetActive(true);
     }
-    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), plain) << "a hint that goes takes its look along";
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), plain)
+        << "a hint that goes takes its look along";
 }
 
 } // namespace
