@@ -20,8 +20,9 @@ namespace {
 class MessageBox : public QDialog
 {
 public:
-    MessageBox() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowCloseButtonHint)
+    MessageBox()
+        : QDialog(nullptr,
+                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     {
         setAttribute(Qt::WA_StyledBackground, true);
         setProperty("skinObject", QStringLiteral("Message"));
@@ -39,7 +40,8 @@ protected:
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+            move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
         }
     }
 };
@@ -51,8 +53,8 @@ struct Button
     int result;
 };
 const Button kButtons[] = {
-    {mbYes, "&Yes", mrYes},         {mbNo, "&No", mrNo},          {mbOK, "OK", mrOk},
-    {mbCancel, "Cancel", mrCancel}, {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
+    {mbYes, "&Yes", mrYes},          {mbNo, "&No", mrNo},          {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel},  {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
     {mbIgnore, "&Ignore", mrIgnore},
 };
 
@@ -64,18 +66,27 @@ struct Kind
 Kind KindOf(TMsgDlgType type)
 {
     switch (type) {
-    case mtWarning: return {"Warning", QStyle::SP_MessageBoxWarning};
-    case mtError: return {"Error", QStyle::SP_MessageBoxCritical};
-    case mtInformation: return {"Information", QStyle::SP_MessageBoxInformation};
-    case mtConfirmation: return {"Confirm", QStyle::SP_MessageBoxQuestion};
-    case mtCustom: break;
+    case mtWarning:
+        return {"Warning", QStyle::SP_MessageBoxWarning};
+    case mtError:
+        return {"Error", QStyle::SP_MessageBoxCritical};
+    case mtInformation:
+        return {"Information", QStyle::SP_MessageBoxInformation};
+    case mtConfirmation:
+        return {"Confirm", QStyle::SP_MessageBoxQuestion};
+    case mtCustom:
+        break;
     }
     return {nullptr, -1};
 }
 
-String Title() { return Application ? Application->Title : String(); }
+String Title()
+{
+    return Application ? Application->Title : String();
+}
 
-int Show(tirl::vcl::ModalKind kind, const String& caption, int icon, const String& text, TMsgDlgButtons buttons)
+int Show(tirl::vcl::ModalKind kind, const String& caption, int icon, const String& text,
+         TMsgDlgButtons buttons)
 {
     using namespace tirl::vcl;
     if (ModalSeam::Installed()) {
@@ -95,7 +106,8 @@ int Show(tirl::vcl::ModalKind kind, const String& caption, int icon, const Strin
     if (icon >= 0) {
         auto* pic = new QLabel(&box);
         const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
-        pic->setPixmap(box.style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, &box).pixmap(size, size));
+        pic->setPixmap(
+            box.style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, &box).pixmap(size, size));
         pic->setAlignment(Qt::AlignTop);
         row->addWidget(pic);
     }

@@ -12,7 +12,12 @@ class TImageList;
 class TActionClient
 {
 public:
-    enum class Change { Caption, ImageIndex, Enabled };
+    enum class Change
+    {
+        Caption,
+        ImageIndex,
+        Enabled
+    };
     virtual void ActionChanged(TAction* action, Change what) = 0;
     virtual void ActionDestroyed(TAction* action) = 0;
 

@@ -99,8 +99,14 @@ String AddDefaultSuffix(const String& name, const String& defaultExt)
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
-bool TOpenDialog::Execute() { return Run(false); }
-bool TSaveDialog::Execute() { return Run(true); }
+bool TOpenDialog::Execute()
+{
+    return Run(false);
+}
+bool TSaveDialog::Execute()
+{
+    return Run(true);
+}
 
 namespace {
 // The host folder a Windows path lies in, when that folder exists.

@@ -2,10 +2,26 @@
 #include "vcl/classes.h"
 
 // Message box kinds and buttons, as the class library names them.
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TMsgDlgType
+{
+    mtWarning,
+    mtError,
+    mtInformation,
+    mtConfirmation,
+    mtCustom
+};
 using enum TMsgDlgType;
 
-enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64 };
+enum TMsgDlgBtn : unsigned
+{
+    mbYes = 1,
+    mbNo = 2,
+    mbOK = 4,
+    mbCancel = 8,
+    mbAbort = 16,
+    mbRetry = 32,
+    mbIgnore = 64
+};
 using TMsgDlgButtons = unsigned; // mbYes | mbNo, …
 
 // The file-open dialog. Filter is the class library's text, "Name|*.a; *.b|Name2|*.c";

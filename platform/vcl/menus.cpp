@@ -84,9 +84,15 @@ void TMenuItem::ActionChanged(TAction* action, Change what)
     if (action != action_)
         return;
     switch (what) {
-    case Change::Caption: caption_ = action->Caption(); break;
-    case Change::ImageIndex: imageIndex_ = action->ImageIndex(); break;
-    case Change::Enabled: enabled_ = action->Enabled(); break;
+    case Change::Caption:
+        caption_ = action->Caption();
+        break;
+    case Change::ImageIndex:
+        imageIndex_ = action->ImageIndex();
+        break;
+    case Change::Enabled:
+        enabled_ = action->Enabled();
+        break;
     }
     Changed();
 }
@@ -194,7 +200,10 @@ TPopupMenu::~TPopupMenu()
     }
 }
 
-void TPopupMenu::SetImages(TImageList* images) { images_ = images; }
+void TPopupMenu::SetImages(TImageList* images)
+{
+    images_ = images;
+}
 
 void TPopupMenu::SetMenuSkinObject(const String& name)
 {
@@ -307,7 +316,10 @@ void TPopupMenu::ItemsChanged()
     impl_->actionOf.clear();
 }
 
-bool TPopupMenu::IsOpen() const { return impl_->menu && impl_->menu->isVisible(); }
+bool TPopupMenu::IsOpen() const
+{
+    return impl_->menu && impl_->menu->isVisible();
+}
 
 void TPopupMenu::CloseUp()
 {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QVariant>
@@ -21,8 +22,8 @@ protected:
     void SetUp() override
     {
         VclTest::SetUp();
-        for (const char* caption : {"Get More Sound Effects", "Get More Player Interface", "-", "About...(&A)",
-                                    "Help(&H)", "Settings...(&S)", "Exit(&E)"}) {
+        for (const char* caption : {"Get More Sound Effects", "Get More Player Interface", "-",
+                                    "About...(&A)", "Help(&H)", "Settings...(&S)", "Exit(&E)"}) {
             auto* item = new TMenuItem(&owner);
             if (std::string(caption) == "-") {
                 item->SetCaption("-");
@@ -111,19 +112,24 @@ TEST_F(SkinMenuTest, PopupLeavesTheFocusRecordAlone)
     int activations = 0, deactivations = 0;
     form.OnActivate = [&](TObject*) { ++activations; };
     form.OnDeactivate = [&](TObject*) { ++deactivations; };
+    auto* edit = new QLineEdit(form.ClientWidget());
     form.Show();
+    form.BringToFront();
+    edit->setFocus();
     Application->FocusEntered(&form);
     QApplication::processEvents();
     activations = deactivations = 0;
     ASSERT_EQ(Application->FocusRecord(), &form);
     QWidget* focusBefore = QApplication::focusWidget();
+    ASSERT_EQ(focusBefore, edit);
 
     menu->Popup(60, 60);
     ASSERT_TRUE(menu->IsOpen());
     QApplication::processEvents();
     EXPECT_EQ(Application->FocusRecord(), &form);
     EXPECT_EQ(QApplication::focusWidget(), focusBefore) << "the menu takes no keyboard focus";
-    menu->CloseUp();
+    menu->Items()->Item(3)->UserChoose();
+    EXPECT_FALSE(menu->IsOpen());
     QApplication::processEvents();
     EXPECT_EQ(Application->FocusRecord(), &form);
     EXPECT_EQ(activations, 0);

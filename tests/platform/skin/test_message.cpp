@@ -40,19 +40,29 @@ TEST_F(SkinMessageTest, MessagesGoThroughTheSeam)
     };
     SkinMessageTest* t = this;
     const Case cases[] = {
-        {"plain message", [t] { t->msg->ShowMessage("Please input the group caption."); return -1; },
+        {"plain message",
+         [t] {
+             t->msg->ShowMessage("Please input the group caption.");
+             return -1;
+         },
          ModalKind::Message, "TIRL", "Please input the group caption.", mrOk, -1},
         {"confirm: Yes",
-         [t] { return t->msg->MessageDlg("Are you sure to remove this group?", mtConfirmation, mbYes | mbNo); },
+         [t] {
+             return t->msg->MessageDlg("Are you sure to remove this group?", mtConfirmation, mbYes | mbNo);
+         },
          ModalKind::Confirm, "Confirm", "Are you sure to remove this group?", mrYes, mrYes},
         {"confirm: No",
-         [t] { return t->msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo); },
+         [t] {
+             return t->msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo);
+         },
          ModalKind::Confirm, "Confirm", "Are you sure to remove this sound?", mrNo, mrNo},
         {"confirm: closed by the frame",
-         [t] { return t->msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo); },
+         [t] {
+             return t->msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo);
+         },
          ModalKind::Confirm, "Confirm", "Are you sure to remove this sound?", mrCancel, mrCancel},
-        {"warning", [t] { return t->msg->MessageDlg("Careful", mtWarning, mbOK); }, ModalKind::Message, "Warning",
-         "Careful", mrOk, mrOk},
+        {"warning", [t] { return t->msg->MessageDlg("Careful", mtWarning, mbOK); }, ModalKind::Message,
+         "Warning", "Careful", mrOk, mrOk},
         {"custom", [t] { return t->msg->MessageDlg("Hello", mtCustom, mbOK); }, ModalKind::Message, "TIRL",
          "Hello", mrOk, mrOk},
     };

@@ -1,5 +1,5 @@
-#include "vcl/dialogs.h"
 #include "tempdir.h"
+#include "vcl/dialogs.h"
 #include "vclfixture.h"
 #include "win/winpath.h"
 
