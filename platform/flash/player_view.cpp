@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace tirl::flash {
 
@@ -59,30 +60,33 @@ void Led(QPainter& p, QPointF c, qreal r, QColor colour, bool lit)
     p.drawEllipse(c, r, r);
 }
 
-// Up to two lines of the name; the second ends with an ellipsis when it does not fit.
+// Up to two lines of the name, broken between words or after a dot, dash or underscore;
+// what does not fit ends in an ellipsis.
 QStringList NameLines(const QString& text, const QFont& font, int width)
 {
     QFontMetrics fm(font);
-    QStringList lines;
-    QTextLayout layout(text, font);
+    QString breakable = text;
+    for (QChar c : {QChar('.'), QChar('-'), QChar('_')})
+        breakable.replace(c, QString(c) + QChar(0x200B));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(breakable, font);
+    layout.setTextOption(option);
     layout.beginLayout();
-    int start = 0;
-    for (int i = 0; i < 2; ++i) {
+    QStringList lines;
+    for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (i == 1) {
-            lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            start = -1;
+        if (lines.size() == 1) {
+            QString rest = breakable.mid(line.textStart()).remove(QChar(0x200B)).trimmed();
+            lines << fm.elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        start = line.textStart() + line.textLength();
+        lines << breakable.mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).trimmed();
     }
     layout.endLayout();
-    if (lines.size() == 1 && start >= 0 && start < text.size())
-        lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
     return lines;
 }
 
@@ -304,35 +308,38 @@ void PlayerView::PaintPad(QPainter& p, int i)
         ledColour = kGreen.darker(170), ledLit = true;
     Led(p, QPointF(r.right() - 8, r.top() + 11), 3, ledColour, ledLit && !empty);
 
-    // Name, or what is wrong.
+    // Name (without its extension, which shows as a tag below), or what is wrong.
     const QColor textColour = playing ? QColor(0x2a, 0x14, 0x04) : (empty ? kDim.darker(130) : kText);
-    QFont nameFont = UiFont(9, false, true);
-    QRectF nameBox(r.left() + 4, r.top() + 24, r.width() - 8, 28);
+    const QFont nameFont = UiFont(9, false, true);
+    const qreal nameWidth = r.width() - 6;
+    QString name = QString::fromStdString(slot.name);
+    QString extension;
+    if (int dot = name.lastIndexOf('.'); dot > 0 && name.size() - dot <= 5) {
+        extension = name.mid(dot + 1).toUpper();
+        name.truncate(dot);
+    }
+    QStringList lines;
+    if (empty && name.isEmpty())
+        lines << QStringLiteral("empty");
+    else if (failed)
+        lines << QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, int(nameWidth));
+    else
+        lines = NameLines(name, nameFont, int(nameWidth));
+    QString note = failed ? QStringLiteral("can't play") : (loading ? QString::fromUtf8("loading\u2026") : QString());
+    const qreal lineHeight = 11;
+    const qreal blockHeight = lines.size() * lineHeight + (note.isEmpty() ? 0 : lineHeight + 1);
+    const qreal areaTop = r.top() + 22, areaBottom = r.bottom() - 22;
+    qreal y = areaTop + std::max<qreal>(0, (areaBottom - areaTop - blockHeight) / 2);
     p.setFont(nameFont);
     p.setPen(textColour);
-    QString name = QString::fromStdString(slot.name);
-    if (empty && name.isEmpty()) {
-        p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("empty"));
-    } else {
-        QStringList lines = NameLines(name, nameFont, int(nameBox.width()));
-        if (failed && lines.size() > 1)
-            lines = QStringList{QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, int(nameBox.width()))};
-        qreal y = nameBox.top();
-        for (const QString& line : lines) {
-            p.drawText(QRectF(nameBox.left(), y, nameBox.width(), 12), Qt::AlignHCenter | Qt::AlignTop, line);
-            y += 11;
-        }
-        if (failed) {
-            p.setFont(UiFont(8, true, true));
-            p.setPen(kRed.lighter(115));
-            p.drawText(QRectF(nameBox.left() - 2, y + 1, nameBox.width() + 4, 12), Qt::AlignHCenter | Qt::AlignTop,
-                       QStringLiteral("can't play"));
-        } else if (loading) {
-            p.setFont(UiFont(8, false, true));
-            p.setPen(kAmber);
-            p.drawText(QRectF(nameBox.left(), y + 1, nameBox.width(), 12), Qt::AlignHCenter | Qt::AlignTop,
-                       QString::fromUtf8("loading\u2026"));
-        }
+    for (const QString& line : lines) {
+        p.drawText(QRectF(r.left() + 3, y, nameWidth, 12), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += lineHeight;
+    }
+    if (!note.isEmpty()) {
+        p.setFont(UiFont(8, failed, true));
+        p.setPen(failed ? kRed.lighter(115) : kAmber);
+        p.drawText(QRectF(r.left() + 1, y + 1, r.width() - 2, 12), Qt::AlignHCenter | Qt::AlignTop, note);
     }
 
     // Volume bar and loop flag along the bottom edge.
@@ -343,12 +350,16 @@ void PlayerView::PaintPad(QPainter& p, int i)
     p.drawRoundedRect(track, 2, 2);
     QRectF fill = track;
     fill.setWidth(track.width() * slot.volume / 100.0);
-    p.setBrush(playing ? QColor(0x40, 0x1c, 0x04) : kCyan);
+    p.setBrush(playing ? QColor(0x40, 0x1c, 0x04) : (empty ? kCyan.darker(230) : kCyan));
     if (fill.width() > 0.5)
         p.drawRoundedRect(fill, 2, 2);
     p.setFont(UiFont(7, true, true));
     p.setPen(playing ? QColor(0x40, 0x1c, 0x04) : kDim.lighter(130));
-    p.drawText(QRectF(r.left() + 4, base - 11, 24, 10), Qt::AlignLeft | Qt::AlignBottom, QString::number(slot.volume));
+    p.drawText(QRectF(r.left() + 4, base - 14, 24, 10), Qt::AlignLeft | Qt::AlignBottom, QString::number(slot.volume));
+    if (!extension.isEmpty()) {
+        p.setPen(playing ? QColor(0x40, 0x1c, 0x04) : kDim);
+        p.drawText(QRectF(r.right() - 28, base - 14, 24, 10), Qt::AlignRight | Qt::AlignBottom, extension);
+    }
     // Loop flag: a small circular arrow, lit when the slot loops.
     QRectF loopBox(r.right() - 15, base - 4, 11, 11);
     QColor loopColour = slot.loop ? (playing ? QColor(0x30, 0x10, 0x00) : kAmber) : QColor(0x60, 0x64, 0x6c);

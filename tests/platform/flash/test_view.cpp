@@ -1,0 +1,120 @@
+#include "flashtest.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace tirl::flash::test {
+namespace {
+
+// Where the pictures go for a person to look at; TIRL_VIEW_DIR moves them.
+std::string PicturePath(const std::string& name)
+{
+    const char* dir = std::getenv("TIRL_VIEW_DIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+}
+
+QImage Render(TShockwaveFlash& control)
+{
+    // Lets the view take the player's latest state before it is drawn.
+    ViewOf(control)->Poll();
+    return control.Widget()->grab().toImage();
+}
+
+class PlayerFace : public FlashTest
+{
+protected:
+    tirl::test::TempDir sounds;
+};
+
+TEST_F(PlayerFace, ShowsPadsWhatPlaysAndWhatFailed)
+{
+    Start();
+    const char* names[] = {"kick.wav", "snare tight.wav", "hi-hat closed.wav", "applause long version.wav",
+                           "airhorn.wav", "laugh track.wav", "drum roll.wav", "", "", "cheer.wav",
+                           "boo.wav", "", "rimshot.wav", "", "", "sad trombone.wav", "", "", "", "bell.wav"};
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (!*names[i])
+            continue;
+        ASSERT_TRUE(BindAndLoad(*control, i, Tone(sounds, names[i], 3.0)));
+    }
+    sounds.Write("broken.mp3", "this is not a sound file at all, only words");
+    ASSERT_TRUE(BindAndLoad(*control, 7, sounds.File("broken.mp3")));
+    control->SetVariable(u"currentFn", u"Q:\\gone\\missing.wav");
+    control->SetVariable(u"currentIndex", u"13");
+    control->SetVariable(u"se_vol_1", u"60");
+    control->SetVariable(u"se_vol_3", u"25");
+    control->SetVariable(u"se_vol_12", u"80");
+    control->SetVariable(u"loopFlag_3", u"true");
+    control->SetVariable(u"loopFlag_15", u"true");
+    control->SetVariable(u"playerSoundSwitch", u"on");
+    control->SetVariable(u"preSwitch", u"on");
+    control->SetVariable(u"playerSoundVol", u"80");
+    control->SetVariable(u"preVol", u"80");
+    control->Perform(WM_KEYDOWN, '3', 1);
+    control->Perform(WM_KEYDOWN, 'H', 1);
+    QPoint hover = PadCentre(*control, 11);
+    control->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(hover.x(), hover.y()));
+
+    const Player& p = player();
+    ASSERT_TRUE(p.Engine().IsPlaying(3));
+    ASSERT_TRUE(p.Engine().IsPlaying(15));
+    EXPECT_EQ(p.Engine().Info(7).status, audio::SlotStatus::Failed);
+    EXPECT_TRUE(p.SlotAt(13).unresolved);
+
+    QImage img = Render(*control);
+    ASSERT_EQ(img.size(), QSize(480, 240));
+    ASSERT_TRUE(img.save(QString::fromStdString(PicturePath("player.png"))));
+
+    // A playing pad is lit, an idle one is not: compare the pads' centres.
+    auto brightness = [&](int slot) { return qGray(img.pixel(PadCentre(*control, slot) + QPoint(0, 12))); };
+    EXPECT_GT(brightness(3), brightness(0) + 40);
+    // A failed pad has a red edge.
+    QRect failed = ViewOf(*control)->PadRect(7);
+    QColor edge = img.pixelColor(failed.left(), failed.center().y());
+    EXPECT_GT(edge.red(), edge.green() + 40);
+}
+
+TEST_F(PlayerFace, BeforePlayTheMovieNameShows)
+{
+    movie.Write("default.tlx", "TIRL player interface");
+    control->SetMovie(W(tirl::win::WindowsPath(movie.File("default.tlx"))));
+    QImage named = control->Widget()->grab().toImage();
+    ASSERT_TRUE(named.save(QString::fromStdString(PicturePath("player-movie.png"))));
+    control->SetMovie(u"Q:\\none.swf");
+    QImage none = control->Widget()->grab().toImage();
+    EXPECT_NE(named, none) << "the name of a loaded movie, or that there is none";
+}
+
+class PlayerWithoutDevice : public FlashTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        FlashTest::SetUp();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+TEST_F(PlayerWithoutDevice, SaysItCannotSoundAndStillTakesEverything)
+{
+    Start();
+    tirl::test::TempDir sounds;
+    ASSERT_FALSE(player().Engine().HasDevice());
+    ASSERT_TRUE(BindAndLoad(*control, 0, Tone(sounds, "kick.wav", 0.2)));
+    control->SetVariable(u"se_vol_0", u"70");
+    control->SetVariable(u"playerSoundSwitch", u"off");
+    control->Perform(WM_KEYDOWN, '0', 1);
+    EXPECT_FALSE(player().Engine().IsPlaying(0));
+    EXPECT_EQ(player().SlotAt(0).volume, 70);
+    QImage img = Render(*control);
+    ASSERT_TRUE(img.save(QString::fromStdString(PicturePath("player-nodevice.png"))));
+    // The notice band along the bottom is red.
+    QColor band = img.pixelColor(240, 240 - 6);
+    EXPECT_GT(band.red(), band.blue() + 20);
+}
+
+} // namespace
+} // namespace tirl::flash::test
