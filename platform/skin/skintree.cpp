@@ -7,7 +7,10 @@
 #include <QWidget>
 #include <algorithm>
 
-TSeSkinSTreeView::TSeSkinSTreeView(TComponent* AOwner) : TTreeView(AOwner) { SetSkinObject("ListBox"); }
+TSeSkinSTreeView::TSeSkinSTreeView(TComponent* AOwner) : TTreeView(AOwner)
+{
+    SetSkinObject("ListBox");
+}
 
 namespace tirl::skin {
 
@@ -122,4 +125,7 @@ void TSeSkinSplitter::DragTo(int globalX)
         target_->SetWidth(w);
 }
 
-void TSeSkinSplitter::EndDrag() { target_ = nullptr; }
+void TSeSkinSplitter::EndDrag()
+{
+    target_ = nullptr;
+}

@@ -58,8 +58,8 @@ TShiftState ShiftOf(const QMouseEvent* e)
 class ItemDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
     using QStyledItemDelegate::initStyleOption;
+    using QStyledItemDelegate::QStyledItemDelegate;
 };
 
 } // namespace
@@ -104,7 +104,8 @@ public:
             if (column == 0 && item_->view_->Checkboxes())
                 return item_->checked_ ? Qt::Checked : Qt::Unchecked;
             return {};
-        default: return QTreeWidgetItem::data(column, role);
+        default:
+            return QTreeWidgetItem::data(column, role);
         }
     }
 
@@ -256,11 +257,13 @@ public:
         if (column != 0)
             return {};
         switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(node_->text_);
+        case Qt::DisplayRole:
+            return QString::fromStdString(node_->text_);
         case Qt::DecorationRole:
             return Picture(node_->owner_->Owner()->Images(),
                            isSelected() ? node_->selectedIndex_ : node_->imageIndex_);
-        default: return QTreeWidgetItem::data(column, role);
+        default:
+            return QTreeWidgetItem::data(column, role);
         }
     }
 
@@ -321,10 +324,17 @@ private:
             return;
         TMouseButton b;
         switch (e->button()) {
-        case Qt::LeftButton: b = TMouseButton::mbLeft; break;
-        case Qt::RightButton: b = TMouseButton::mbRight; break;
-        case Qt::MiddleButton: b = TMouseButton::mbMiddle; break;
-        default: return;
+        case Qt::LeftButton:
+            b = TMouseButton::mbLeft;
+            break;
+        case Qt::RightButton:
+            b = TMouseButton::mbRight;
+            break;
+        case Qt::MiddleButton:
+            b = TMouseButton::mbMiddle;
+            break;
+        default:
+            return;
         }
         QPoint p = e->position().toPoint();
         owner_->DoMouseDown(b, ShiftOf(e) | extra, p.x(), p.y());
@@ -426,7 +436,10 @@ void TListItem::SetChecked(bool c)
     Changed();
 }
 
-bool TListItem::Selected() const { return view_->selected_ == this; }
+bool TListItem::Selected() const
+{
+    return view_->selected_ == this;
+}
 
 void TListItem::SetSelected(bool s)
 {
@@ -652,7 +665,10 @@ int TTreeNode::AbsoluteIndex() const
     return absIndex_;
 }
 
-bool TTreeNode::Selected() const { return row_ && row_->isSelected(); }
+bool TTreeNode::Selected() const
+{
+    return row_ && row_->isSelected();
+}
 
 void TTreeNode::SetSelected(bool s)
 {
@@ -662,7 +678,10 @@ void TTreeNode::SetSelected(bool s)
         owner_->view_->SetSelected(nullptr);
 }
 
-void TTreeNode::Delete() { owner_->Delete(this); }
+void TTreeNode::Delete()
+{
+    owner_->Delete(this);
+}
 
 // ---------------------------------------------------------------------------------------
 // TTreeNodes

@@ -129,7 +129,13 @@ private:
     std::vector<std::unique_ptr<TListItem>> items_;
 };
 
-enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+enum class TViewStyle
+{
+    vsIcon,
+    vsSmallIcon,
+    vsList,
+    vsReport
+};
 using enum TViewStyle;
 
 using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;

@@ -52,7 +52,8 @@ protected:
         list->SetMultiSelect(false);
         list->SetReadOnly(true);
         list->SetSmallImages(images);
-        const std::pair<const char*, int> columns[] = {{"(Loop flag) Key", 90}, {"Volume(%)", 64}, {"Sounds", 350}};
+        const std::pair<const char*, int> columns[] = {
+            {"(Loop flag) Key", 90}, {"Volume(%)", 64}, {"Sounds", 350}};
         for (auto [caption, width] : columns) {
             TListColumn* c = list->Columns().Add();
             c->SetCaption(caption);
@@ -184,8 +185,7 @@ TEST_F(ListViewTest, ErrorInASelectionHandlerRaisedByCodePassesToTheCaller)
 {
     list->OnSelectItem = [](TObject*, TListItem*, bool) { throw Exception("boom"); };
     EXPECT_THROW(list->Items()[2]->SetSelected(true), Exception);
-    EXPECT_TRUE(ModalSeam::Seen().empty() ||
-                ModalSeam::Seen().back().kind != ModalKind::ErrorBox);
+    EXPECT_TRUE(ModalSeam::Seen().empty() || ModalSeam::Seen().back().kind != ModalKind::ErrorBox);
 }
 
 TEST_F(ListViewTest, ErrorInAUserSelectionIsShownAndTheListGoesOn)
@@ -292,7 +292,9 @@ TEST_F(ListViewTest, ClickOnEmptySpaceClearsTheSelectionAndIsAClick)
         small->Items().Add()->SetCaption(c);
     Log got;
     small->OnClick = [&](TObject*) { got.push_back("click"); };
-    small->OnSelectItem = [&](TObject*, TListItem* item, bool s) { got.push_back(item->Caption() + (s ? " on" : " off")); };
+    small->OnSelectItem = [&](TObject*, TListItem* item, bool s) {
+        got.push_back(item->Caption() + (s ? " on" : " off"));
+    };
     small->UserClickRow(1);
     small->UserClickRow(-1);
     EXPECT_EQ(got, (Log{"b on", "click", "b off", "click"}));
