@@ -115,7 +115,7 @@ std::size_t Decoder::Read(Frame* dst, std::size_t max)
 {
     std::size_t done = 0;
     while (done < max) {
-        std::size_t got = resampler_->Pull(dst + done, max - done);
+        std::size_t got = resampler_->Pull(dst ? dst + done : nullptr, max - done);
         done += got;
         if (got == 0 && (drained_ || !Refill()))
             break;

@@ -25,6 +25,7 @@ public:
     Decoder& operator=(const Decoder&) = delete;
 
     // Up to max frames into dst; fewer only at the end of the sound or after a read error.
+    // Without dst the frames are skipped, faster than reading them.
     std::size_t Read(Frame* dst, std::size_t max);
     // Set once a read failed; the frames before it were delivered.
     const std::string& Error() const { return error_; }

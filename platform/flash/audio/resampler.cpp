@@ -112,7 +112,7 @@ std::size_t Resampler::Pull(Frame* out, std::size_t max)
     std::size_t available = input_.size() / 2;
     if (Bypass()) {
         std::size_t n = std::min(max, available);
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; out && i < n; ++i)
             out[i] = {ToSample(input_[2 * i]), ToSample(input_[2 * i + 1])};
         input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(2 * n));
         return n;
@@ -125,19 +125,22 @@ std::size_t Resampler::Pull(Frame* out, std::size_t max)
     const std::int64_t end = base_ + std::int64_t(available);
     std::size_t n = 0;
     while (n < max && produced_ < total && whole_ + half < end) {
-        double row = double(fraction_) * kPhases / double(target_);
-        int r0 = std::min(int(row), kPhases - 1);
-        float a = float(row - r0);
-        const float* w0 = &kernel_->rows[std::size_t(r0) * taps];
-        const float* w1 = w0 + taps;
-        const float* x = &input_[std::size_t(2 * (whole_ - half + 1 - base_))];
-        float left = 0, right = 0;
-        for (std::size_t t = 0; t < taps; ++t) {
-            float w = w0[t] + a * (w1[t] - w0[t]);
-            left += w * x[2 * t];
-            right += w * x[2 * t + 1];
+        if (out) {
+            double row = double(fraction_) * kPhases / double(target_);
+            int r0 = std::min(int(row), kPhases - 1);
+            float a = float(row - r0);
+            const float* w0 = &kernel_->rows[std::size_t(r0) * taps];
+            const float* w1 = w0 + taps;
+            const float* x = &input_[std::size_t(2 * (whole_ - half + 1 - base_))];
+            float left = 0, right = 0;
+            for (std::size_t t = 0; t < taps; ++t) {
+                float w = w0[t] + a * (w1[t] - w0[t]);
+                left += w * x[2 * t];
+                right += w * x[2 * t + 1];
+            }
+            out[n] = {ToSample(left), ToSample(right)};
         }
-        out[n++] = {ToSample(left), ToSample(right)};
+        ++n;
         ++produced_;
         fraction_ += source_;
         whole_ += std::int64_t(fraction_ / target_);

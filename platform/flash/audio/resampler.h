@@ -22,7 +22,8 @@ public:
     void Push(const float* stereo, std::size_t frames);
     // No more input: the last frames come out and the output ends where the input did.
     void Finish();
-    // Up to max frames that the input so far allows.
+    // Up to max frames that the input so far allows; with no out they are only counted,
+    // which skips them for the cost of reading the input.
     std::size_t Pull(Frame* out, std::size_t max);
 
     struct Kernel;

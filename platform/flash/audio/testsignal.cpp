@@ -39,6 +39,13 @@ std::string WriteTone(const std::string& hostPath, const Tone& tone)
     SNDFILE* file = sf_open(hostPath.c_str(), SFM_WRITE, &info);
     if (!file)
         return sf_strerror(nullptr);
+    if (tone.format == ToneFormat::Mp3) {
+        // About 128 kbit/s at a constant rate, like most MP3s people have.
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        double level = 0.67;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    }
     const sf_count_t total = sf_count_t(std::llround(tone.seconds * tone.rate));
     constexpr sf_count_t kChunk = 4096;
     std::vector<float> buffer(std::size_t(kChunk) * std::size_t(tone.channels));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <system_error>
 
 namespace tirl::audio {
@@ -98,7 +99,11 @@ void Worker::Run()
             // Many loads in a row must not starve what is playing.
             TopUp();
         }
+        bool wasStreaming = streaming;
         streaming = TopUp();
+        // Decoders and rings of a busy moment go back to the system once all is quiet.
+        if (wasStreaming && !streaming)
+            malloc_trim(0);
     }
 }
 
@@ -132,16 +137,20 @@ void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
     changes_.fetch_add(1, std::memory_order_release);
 }
 
+// Every ring gets a little first, then all of them are filled: with many sounds starting
+// at once, none waits for all the others to be filled.
 bool Worker::TopUp()
 {
     bool any = false;
-    for (const auto& sound : streams_)
-        any |= Service(*sound);
+    for (std::size_t fill : {kRingFrames / 4, kRingFrames})
+        for (const auto& sound : streams_)
+            any |= Service(*sound, fill);
     return any;
 }
 
-// Keeps one sound's ring filled for the pass the mixer wants. True while it wants one.
-bool Worker::Service(Sound& sound)
+// Fills one sound's ring up to `fill` frames for the pass the mixer wants. True while it
+// wants one.
+bool Worker::Service(Sound& sound, std::size_t fill)
 {
     std::uint64_t pass = sound.wantedPass.load(std::memory_order_acquire);
     if (pass == 0) {
@@ -164,13 +173,7 @@ bool Worker::Service(Sound& sound)
             Fail(sound, "the file can no longer be read: " + reason);
             return false;
         }
-        for (std::size_t skipped = 0; skipped < sound.head.size();) {
-            std::size_t want = std::min(scratch_.size(), sound.head.size() - skipped);
-            std::size_t got = sound.decoder->Read(scratch_.data(), want);
-            skipped += got;
-            if (got < want)
-                break;
-        }
+        sound.decoder->Read(nullptr, sound.head.size());
         if (!sound.ring)
             sound.ring = std::make_unique<FrameRing>(kRingFrames);
         sound.ring->Reset();
@@ -178,10 +181,11 @@ bool Worker::Service(Sound& sound)
     }
     if (sound.decoderEnded)
         return true;
-    for (std::size_t free = sound.ring->Free(); free > 0;) {
+    const std::size_t keepFree = kRingFrames - fill;
+    for (std::size_t free = sound.ring->Free(); free > keepFree;) {
         if (sound.wantedPass.load(std::memory_order_relaxed) != pass)
             break;
-        std::size_t want = std::min(free, scratch_.size());
+        std::size_t want = std::min(free - keepFree, scratch_.size());
         std::size_t got = sound.decoder->Read(scratch_.data(), want);
         sound.ring->Write(scratch_.data(), got);
         free -= got;

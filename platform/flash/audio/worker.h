@@ -41,7 +41,7 @@ private:
     void Post(Job job);
     void LoadHead(const std::shared_ptr<Sound>& sound);
     bool TopUp();
-    bool Service(Sound& sound);
+    bool Service(Sound& sound, std::size_t fill);
     void Fail(Sound& sound, const std::string& reason);
 
     const int rate_;
