@@ -1,0 +1,30 @@
+#pragma once
+#include "vcl/inifiles.h"
+
+#include <vector>
+
+// sel.ini as plain data, so that its reading and writing need no tree: the main window
+// turns these records into tree nodes and back.
+struct TSelGroup
+{
+    String name;                // as stored in section "group"
+    int count = 0;              // as read from the group's "count"; the writer counts entries
+    std::vector<String> entries; // the entries' texts, in order
+};
+using TSelGroups = std::vector<TSelGroup>;
+
+// A sel.ini can claim any count up to 2147483647 and the reader fills missing keys with
+// defaults, so the nodes read are capped: groups and entries together.
+constexpr int kMaxSelNodes = 100000;
+
+// Reads the groups up to their counts; a missing name or entry is "No Name!". Stops once
+// kMaxSelNodes groups and entries have been read.
+TSelGroups ReadSelGroups(TIniFile& ini);
+// Writes the groups numbered from 1, then section group's count; erases nothing.
+void WriteSelGroups(TIniFile& ini, const TSelGroups& groups);
+
+// A group node's text: the name, then the count in parentheses.
+String GroupText(const String& name, int count);
+// The name read off a group node's text: everything before its first "(", empty when
+// the text has none.
+String GroupName(const String& text);

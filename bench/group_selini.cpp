@@ -1,0 +1,149 @@
+// The group tree's trip through sel.ini: LoadGroups and SaveGroups of the main window on a
+// file of 1000 groups with 10 entries each, and a start whose count asks for the most nodes.
+#include "uCommon.h"
+#include "uGroupsFile.h"
+#include "uMain.h"
+#include "skin/skintree.h"
+#include "vcl/forms.h"
+#include "vcl/inifiles.h"
+#include "win/winpath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+class BenchFolder
+{
+public:
+    BenchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tirl-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        host_ = pattern;
+        tirl::win::MapDrive('B', host_);
+    }
+    ~BenchFolder()
+    {
+        tirl::win::UnmapDrive('B');
+        std::filesystem::remove_all(host_);
+    }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(host_ + "/" + name, std::ios::binary) << bytes;
+    }
+
+private:
+    std::string host_;
+};
+
+std::string ThousandGroups()
+{
+    std::string ini = "[group]\r\ncount=1000\r\n";
+    for (int g = 1; g <= 1000; ++g)
+        ini += std::to_string(g) + "=Group " + std::to_string(g) + "\r\n";
+    for (int g = 1; g <= 1000; ++g) {
+        ini += "[" + std::to_string(g) + "]\r\ncount=10\r\n";
+        for (int j = 1; j <= 10; ++j)
+            ini += std::to_string(j) + "_info=entry " + std::to_string(j) + " of " + std::to_string(g) + "\r\n";
+    }
+    return ini;
+}
+
+// The main window's components without its start-up: the tree and nothing that plays.
+struct Window
+{
+    BenchFolder folder;
+    Window()
+    {
+        ProgramDir = "B:\\";
+        frmTirl = new TfrmTirl(Application);
+    }
+    ~Window()
+    {
+        delete frmTirl;
+        frmTirl = nullptr;
+    }
+};
+
+void LoadThousandGroups(benchmark::State& state)
+{
+    Window w;
+    w.folder.Write("sel.ini", ThousandGroups());
+    for (auto _ : state) {
+        frmTirl->ClearGroups();
+        frmTirl->LoadGroups();
+    }
+    state.counters["nodes"] = frmTirl->sstMain->Items().Count();
+}
+BENCHMARK(LoadThousandGroups)->Unit(benchmark::kMillisecond);
+
+void SaveThousandGroups(benchmark::State& state)
+{
+    Window w;
+    w.folder.Write("sel.ini", ThousandGroups());
+    frmTirl->ClearGroups();
+    frmTirl->LoadGroups();
+    for (auto _ : state)
+        frmTirl->SaveGroups();
+}
+BENCHMARK(SaveThousandGroups)->Unit(benchmark::kMillisecond);
+
+void LoadAndSaveThousandGroups(benchmark::State& state)
+{
+    Window w;
+    w.folder.Write("sel.ini", ThousandGroups());
+    for (auto _ : state) {
+        frmTirl->ClearGroups();
+        frmTirl->LoadGroups();
+        frmTirl->SaveGroups();
+    }
+}
+BENCHMARK(LoadAndSaveThousandGroups)->Unit(benchmark::kMillisecond);
+
+// A count of 2147483647 and no other keys: the reader stops at its node limit.
+void LoadHugeCount(benchmark::State& state)
+{
+    Window w;
+    w.folder.Write("sel.ini", "[group]\r\ncount=2147483647\r\n");
+    for (auto _ : state) {
+        frmTirl->ClearGroups();
+        frmTirl->LoadGroups();
+    }
+    state.counters["nodes"] = frmTirl->sstMain->Items().Count();
+}
+BENCHMARK(LoadHugeCount)->Unit(benchmark::kMillisecond);
+
+// The reading alone, without tree nodes, for the same file.
+void ReadHugeCount(benchmark::State& state)
+{
+    BenchFolder folder;
+    folder.Write("sel.ini", "[group]\r\ncount=2147483647\r\n");
+    for (auto _ : state) {
+        TIniFile ini("B:\\sel.ini");
+        benchmark::DoNotOptimize(ReadSelGroups(ini));
+    }
+}
+BENCHMARK(ReadHugeCount)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    TApplication app(argc, argv);
+    app.Title = "TIRL";
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
