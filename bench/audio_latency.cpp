@@ -1,0 +1,98 @@
+// Trigger to first mixed frame: how long after Trigger() the device callback mixes the
+// sound's first frame, for a short WAV held in memory and for a ten-minute MP3 that streams.
+// Runs on SDL's dummy driver (paced like a device) unless SDL_AUDIODRIVER says otherwise.
+#include "flash/audio/engine.h"
+#include "flash/audio/testsignal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tirl::audio;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return true;
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+void Measure(Engine& engine, int slot, const char* what, int triggers)
+{
+    const double periodMs = 1000.0 * engine.Spec().periodFrames / engine.Spec().rate;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pause(0, 25);
+    std::vector<double> ms;
+    for (int i = 0; i < triggers; ++i) {
+        engine.Stop(slot);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        std::int64_t before = engine.Counters().lastStartNs;
+        auto t0 = Clock::now();
+        engine.Trigger(slot);
+        if (!WaitFor([&] { return engine.Counters().lastStartNs != before; }, std::chrono::seconds(1))) {
+            std::printf("%s: trigger %d never reached the mix\n", what, i);
+            continue;
+        }
+        ms.push_back(double(engine.Counters().lastStartNs - t0.time_since_epoch().count()) / 1e6);
+    }
+    std::printf("%-28s n=%zu  median %.2f ms (%.2f periods)  p99 %.2f ms (%.2f periods)  max %.2f ms  "
+                "underrun frames %llu\n",
+                what, ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.5) / periodMs, Percentile(ms, 0.99),
+                Percentile(ms, 0.99) / periodMs, Percentile(ms, 1.0),
+                (unsigned long long)engine.Counters().underrunFrames);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int triggers = argc > 1 ? std::atoi(argv[1]) : 400;
+    setenv("SDL_AUDIODRIVER", std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy", 1);
+    std::string dir = (std::filesystem::temp_directory_path() / "tirl-bench-latency").string();
+    std::filesystem::create_directories(dir);
+    std::string wav = dir + "/short.wav", mp3 = dir + "/long.mp3";
+    WriteTone(wav, {ToneFormat::Wav16, 44100, 2, 0.3, 440, 0.5});
+    std::string longName = "10-minute MP3 (streams)";
+    if (!WriteTone(mp3, {ToneFormat::Mp3, 44100, 2, 600, 440, 0.5}).empty()) {
+        mp3 = dir + "/long.wav";
+        longName = "10-minute WAV (streams)";
+        WriteTone(mp3, {ToneFormat::Wav16, 44100, 2, 600, 440, 0.5});
+    }
+    {
+        Engine engine;
+        DeviceSpec spec = engine.Spec();
+        std::printf("driver %s, %d Hz, period %d frames = %.2f ms\n", std::getenv("SDL_AUDIODRIVER"),
+                    spec.rate, spec.periodFrames, 1000.0 * spec.periodFrames / spec.rate);
+        engine.Assign(0, wav);
+        engine.Assign(1, mp3);
+        WaitFor(
+            [&] {
+                return engine.Info(0).status != SlotStatus::Loading &&
+                       engine.Info(1).status != SlotStatus::Loading;
+            },
+            std::chrono::seconds(5));
+        Measure(engine, 0, "short WAV (in memory)", triggers);
+        Measure(engine, 1, longName.c_str(), triggers);
+    }
+    std::filesystem::remove_all(dir);
+}
