@@ -520,6 +520,9 @@ void TApplication::FocusEntered(const void* window)
 {
     if (window == record_)
         return;
+    // While a window is shown modally the others are disabled: no focus comes into them.
+    if (window && !modal_.empty() && window != modal_.back())
+        return;
     if (TForm* old = ActiveForm()) {
         if (old->OnDeactivate)
             tirl::vcl::Dispatch([old] { old->OnDeactivate(old); });
@@ -541,11 +544,14 @@ void TApplication::WindowDestroyed(const void* window)
 const void* TApplication::BeginModal(const void* window)
 {
     const void* saved = record_;
+    modal_.push_back(window);
     FocusEntered(window);
     return saved;
 }
 
 void TApplication::EndModal(const void* saved)
 {
+    if (!modal_.empty())
+        modal_.pop_back();
     record_ = saved;
 }

@@ -121,6 +121,8 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Tests run many programs' lives in one process.
+    void ResetTerminated() { terminated_ = false; }
     void ProcessMessages();
 
     // The standard error box: caption Title, error icon, the message with a period added
@@ -143,6 +145,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     const void* record_ = nullptr;
+    std::vector<const void*> modal_; // the windows shown modally, innermost last
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -26,7 +26,7 @@ class VclTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TheApplication();
+        TheApplication()->ResetTerminated();
         tirl::vcl::ModalSeam::Install([](const std::string& what) { ADD_FAILURE() << what; });
         tirl::vcl::TestClock::Enable();
     }
