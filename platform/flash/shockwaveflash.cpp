@@ -208,9 +208,15 @@ protected:
             view_->SetHover(-1);
     }
 
+    // Alt combinations are system keys (Alt+F4 and the like): they belong to the window.
+    static unsigned KeyOf(const QKeyEvent* e)
+    {
+        return (e->modifiers() & Qt::AltModifier) ? 0 : VirtualKey(e->key());
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
-        unsigned vk = VirtualKey(e->key());
+        unsigned vk = KeyOf(e);
         if (!vk) {
             QWidget::keyPressEvent(e);
             return;
@@ -222,7 +228,7 @@ protected:
     }
     void keyReleaseEvent(QKeyEvent* e) override
     {
-        unsigned vk = VirtualKey(e->key());
+        unsigned vk = KeyOf(e);
         // Held keys repeat as key downs only, as on Windows.
         if (!vk || e->isAutoRepeat()) {
             QWidget::keyReleaseEvent(e);

@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <csignal>
 #include <cstdlib>
+#include <QMenu>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -289,6 +291,50 @@ TEST_F(MovieControl, TurningThePressIntoAReleaseKeepsTheMenuShut)
                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
     EXPECT_FALSE(control->ContextMenuOpenForTesting());
+}
+
+TEST_F(MovieControl, AltCombinationsAreLeftToTheWindow)
+{
+    std::vector<unsigned> got;
+    control->WindowProc = [&](TMessage& m) { got.push_back(m.Msg); };
+    QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QCoreApplication::sendEvent(control->Widget(), &altF4);
+    EXPECT_FALSE(altF4.isAccepted()) << "the frame above must see it";
+    EXPECT_TRUE(got.empty());
+}
+
+TEST_F(MovieControl, AboutThePlayerIsAMessage)
+{
+    Start();
+    control->Perform(WM_RBUTTONDOWN, 2, MAKELPARAM(5, 5));
+    QMenu* menu = nullptr;
+    for (QObject* o : control->Widget()->children())
+        if (auto* m = dynamic_cast<QMenu*>(o))
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    QAction* about = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "About the player")
+            about = a;
+    ASSERT_NE(about, nullptr);
+    tirl::vcl::ModalSeam::ClearSeen();
+    tirl::vcl::ModalSeam::Push([](tirl::vcl::ModalRequest&) { return 1; });
+    about->trigger();
+    menu->hide();
+    ASSERT_EQ(tirl::vcl::ModalSeam::Seen().size(), 1u);
+    EXPECT_EQ(tirl::vcl::ModalSeam::Seen()[0].kind, tirl::vcl::ModalKind::Message);
+    EXPECT_EQ(tirl::vcl::ModalSeam::Seen()[0].caption, "About the player");
+}
+
+TEST_F(MovieControl, TheAudioDeviceLeavesTheSignalsAlone)
+{
+    // The control has opened the audio device by now; SIGINT and SIGTERM must still end the program.
+    ASSERT_TRUE(control->PlayerForTesting()->Engine().HasDevice());
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+    }
 }
 
 } // namespace
