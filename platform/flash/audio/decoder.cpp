@@ -17,6 +17,8 @@ namespace {
 // Source frames per libsndfile read; small chunks keep the buffers small.
 constexpr sf_count_t kChunkFrames = 1024;
 constexpr int kMaxChannels = 8; // what SDL can mix down to stereo
+// Beyond this the resampler's filter grows without need: no real sound file is faster.
+constexpr int kMaxRate = 384000;
 
 std::string OpenError(int error)
 {
@@ -75,9 +77,15 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
         reason = SoundFileError(sf_error(nullptr));
         return nullptr;
     }
-    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1) {
-        reason = info.channels > kMaxChannels ? std::to_string(info.channels) + " channels are too many"
-                                              : "damaged or cut-off sound file";
+    std::string unfit;
+    if (info.channels < 1 || info.samplerate < 1)
+        unfit = "damaged or cut-off sound file";
+    else if (info.channels > kMaxChannels)
+        unfit = std::to_string(info.channels) + " channels are too many";
+    else if (info.samplerate > kMaxRate)
+        unfit = "sample rate of " + std::to_string(info.samplerate) + " Hz is too high";
+    if (!unfit.empty()) {
+        reason = unfit;
         sf_close(file);
         return nullptr;
     }

@@ -6,14 +6,16 @@
 // The player's audio engine: twenty slots, each holding one sound file, mixed to the
 // audio device with a gain per slot, a master gain and an on/off switch.
 //
-// Threads. Every call comes from one thread (the GUI's). Decoding runs on a thread of the
-// engine; the device's callback only mixes what is decoded already. IsPlaying, Info and
-// ChangeCount are cheap and may also be called from any other thread.
+// Threads. Every call comes from one thread (the GUI's); none of them waits for a file.
+// Decoding runs on a thread of the engine; the device's callback only mixes what is decoded
+// already. IsPlaying, Info, ChangeCount and Counters are cheap and may also be called from
+// any other thread. Engines of one process share SDL's audio subsystem: make one at a time.
 //
 // Streaming. Assign returns at once; the engine's thread then decodes the first half second
-// of the file ("Loading", then "Ready" or "Failed"). A trigger plays that part from memory
-// while the rest is decoded as it plays into a small buffer per slot, so memory does not grow
-// with the length of the files.
+// of the file ("Loading", then "Ready" or "Failed", within milliseconds). A trigger plays that
+// part from memory while the rest is decoded as it plays into a small buffer per slot, so
+// memory does not grow with the length of the files. Any rate and up to eight channels come
+// out as stereo at the device's rate.
 //
 // Behaviour chosen where a choice was open:
 // - Trigger plays once, or loops while the slot's loop flag is set. Triggering a slot that
@@ -26,8 +28,10 @@
 // - Volume changes take effect within one device period, ramped across it to avoid clicks.
 // - Assign stops what the slot was playing.
 // - A file cut short plays what it holds; one that cannot be opened or decoded, or that
-//   holds no sound, makes the slot Failed with a short reason. A read error while playing
-//   stops the sound and fails the slot.
+//   holds no sound (empty, cut inside its header, not sound at all, a folder, a FIFO or a
+//   device, missing, unreadable), makes the slot Failed with a short reason such as "empty
+//   file". A file that breaks or goes while playing stops the sound and fails the slot.
+//   Samples that are not numbers play as silence.
 // - Without an audio device every call is still accepted and slots still load, but nothing
 //   plays: IsPlaying stays false.
 //

@@ -42,6 +42,7 @@ struct BadCase
 {
     const char* name;
     std::function<std::string(const TempDir&)> make; // returns the host path to assign
+    const char* reason;                              // part of the reason given
 };
 
 const BadCase kBadCases[] = {
@@ -49,46 +50,66 @@ const BadCase kBadCases[] = {
      [](const TempDir& d) {
          d.Write("empty.wav", "");
          return d.File("empty.wav");
-     }},
+     },
+     "empty"},
     {"cut inside the header",
      [](const TempDir& d) {
-         WriteTone(d.File("whole.wav"), {});
+         EXPECT_EQ(WriteTone(d.File("whole.wav"), {}), "");
          d.Write("cut.wav", ReadAll(d.File("whole.wav")).substr(0, 30));
          return d.File("cut.wav");
-     }},
+     },
+     "damaged"},
     {"MP3 cut to a few bytes",
      [](const TempDir& d) {
-         WriteTone(d.File("whole.mp3"), {ToneFormat::Mp3, 44100, 2, 0.3, 1000, 0.5});
+         EXPECT_EQ(WriteTone(d.File("whole.mp3"), {ToneFormat::Mp3, 44100, 2, 0.3, 1000, 0.5}), "");
          d.Write("cut.mp3", ReadAll(d.File("whole.mp3")).substr(0, 3));
          return d.File("cut.mp3");
-     }},
+     },
+     "format"},
     {"random bytes",
      [](const TempDir& d) {
          d.Write("noise.wav", RandomBytes(64 * 1024));
          return d.File("noise.wav");
-     }},
+     },
+     "format"},
     {"text",
      [](const TempDir& d) {
          d.Write("notes.mp3", "these are not the sounds you are looking for\n");
          return d.File("notes.mp3");
-     }},
+     },
+     "format"},
     {"no frames",
      [](const TempDir& d) {
-         WriteTone(d.File("silent.wav"), {ToneFormat::Wav16, 48000, 2, 0.0, 1000, 0.5});
+         EXPECT_EQ(WriteTone(d.File("silent.wav"), {ToneFormat::Wav16, 48000, 2, 0.0, 1000, 0.5}), "");
          return d.File("silent.wav");
-     }},
+     },
+     "no sound"},
+    {"sample rate beyond any device",
+     [](const TempDir& d) {
+         EXPECT_EQ(WriteTone(d.File("fast.wav"), {ToneFormat::Wav16, 1000000, 1, 0.01, 1000, 0.5}), "");
+         return d.File("fast.wav");
+     },
+     "too high"},
+    {"too many channels",
+     [](const TempDir& d) {
+         EXPECT_EQ(WriteTone(d.File("wide.wav"), {ToneFormat::Wav16, 48000, 12, 0.1, 1000, 0.5}), "");
+         return d.File("wide.wav");
+     },
+     "too many"},
     {"folder",
      [](const TempDir& d) {
          std::filesystem::create_directory(d.File("folder.wav"));
          return d.File("folder.wav");
-     }},
+     },
+     "folder"},
     {"FIFO",
      [](const TempDir& d) {
          mkfifo(d.File("pipe.wav").c_str(), 0600);
          return d.File("pipe.wav");
-     }},
-    {"device node", [](const TempDir&) { return std::string("/dev/zero"); }},
-    {"missing file", [](const TempDir& d) { return d.File("missing.wav"); }},
+     },
+     "not a regular file"},
+    {"device node", [](const TempDir&) { return std::string("/dev/zero"); }, "not a regular file"},
+    {"missing file", [](const TempDir& d) { return d.File("missing.wav"); }, "not found"},
 };
 
 TEST(AudioBadInput, FailsTheSlotSilentlyWithAReason)
@@ -108,7 +129,7 @@ TEST(AudioBadInput, FailsTheSlotSilentlyWithAReason)
         EXPECT_TRUE(WaitLoaded(*session, slot));
         SlotInfo info = session->Info(slot);
         EXPECT_EQ(info.status, SlotStatus::Failed);
-        EXPECT_NE(info.reason, "");
+        EXPECT_NE(info.reason.find(kBadCases[i].reason), std::string::npos) << info.reason;
         EXPECT_LT(info.reason.size(), 80u) << info.reason;
         session->Trigger(slot);
         EXPECT_FALSE(session->IsPlaying(slot));
