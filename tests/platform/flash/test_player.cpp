@@ -107,6 +107,7 @@ TEST_F(PlayerVariables, EachVariableDoesWhatItSays)
     };
     for (const VariableCase& c : cases) {
         SCOPED_TRACE(c.name);
+        control.reset(); // one audio engine at a time
         control = std::make_unique<TShockwaveFlash>(nullptr);
         Start();
         for (const auto& [name, value] : c.vars)
