@@ -210,39 +210,96 @@ TEST_F(PlayerPlaying, StopAllFromTheContextMenu)
 // SDL's disk driver writes what was mixed to a file: stereo float at the device rate.
 class PlayerOutput : public tirl::test::VclTest
 {
+protected:
+    // Opens a control whose engine plays into the disk driver's file, with a started movie.
+    std::unique_ptr<TShockwaveFlash> Open()
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", dir.File("output.raw").c_str(), 1);
+        unsetenv("SDL_DISKAUDIODELAY"); // paced like a device, so decoding has real time
+        auto control = std::make_unique<TShockwaveFlash>(nullptr);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir.Write("movie.tlx", "TIRL player interface");
+        control->SetMovie(W(tirl::win::WindowsPath(dir.File("movie.tlx"))));
+        control->Play();
+        return control;
+    }
+    // What was mixed, once the control is gone.
+    std::vector<float> Output(std::unique_ptr<TShockwaveFlash>& control)
+    {
+        control.reset();
+        std::ifstream in(dir.File("output.raw"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        return samples;
+    }
+    static float Peak(const std::vector<float>& samples)
+    {
+        float peak = 0;
+        for (float s : samples)
+            peak = std::max(peak, std::fabs(s));
+        return peak;
+    }
+    static size_t SoundingFrames(const std::vector<float>& stereo)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i + 1 < stereo.size(); i += 2)
+            n += stereo[i] != 0 || stereo[i + 1] != 0;
+        return n;
+    }
+    tirl::test::TempDir dir;
 };
 
-TEST_F(PlayerOutput, AKeyPressOnTheControlMixesTheBoundSound)
+struct OutputCase
 {
-    tirl::test::TempDir dir;
-    const std::string raw = dir.File("output.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    unsetenv("SDL_DISKAUDIODELAY");
-    {
-        TShockwaveFlash control(nullptr);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio::Engine& engine = control.PlayerForTesting()->Engine();
+    const char* name;
+    Vars vars;
+    float peak; // of a tone of amplitude 0.8
+};
+
+TEST_F(PlayerOutput, AKeyPressMixesTheBoundSoundAsTheVariablesSay)
+{
+    const OutputCase cases[] = {
+        {"full", {}, 0.8f},
+        {"slot at half", {{"se_vol_3", "50"}}, 0.4f},
+        {"master at half", {{"playerSoundVol", "50"}}, 0.4f},
+        {"both at half", {{"se_vol_3", "50"}, {"playerSoundVol", "50"}}, 0.2f},
+        {"a date leaves the master", {{"playerSoundVol", "50"}, {"playerSoundVol", "16/12/2026"}}, 0.4f},
+        {"switch off", {{"playerSoundSwitch", "off"}}, 0.0f},
+        {"switch off and on", {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "on"}}, 0.8f},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto control = Open();
+        audio::Engine& engine = control->PlayerForTesting()->Engine();
         ASSERT_TRUE(engine.HasDevice()) << engine.DeviceError();
-        dir.Write("movie.tlx", "TIRL player interface");
-        control.SetMovie(W(tirl::win::WindowsPath(dir.File("movie.tlx"))));
-        control.Play();
-        control.SetVariable(u"playerSoundSwitch", u"on");
-        control.SetVariable(u"se_vol_3", u"50");
-        ASSERT_TRUE(BindAndLoad(control, 3, Tone(dir, "tone.wav", 0.2, 0.8)));
+        for (const auto& [name, value] : c.vars)
+            control->SetVariable(W(name), W(value));
+        ASSERT_TRUE(BindAndLoad(*control, 3, Tone(dir, "tone.wav", 0.2, 0.8)));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
-        QCoreApplication::sendEvent(control.Widget(), &press);
+        QCoreApplication::sendEvent(control->Widget(), &press);
         ASSERT_TRUE(engine.IsPlaying(3));
         ASSERT_TRUE(WaitFor([&] { return !engine.IsPlaying(3); }));
+        EXPECT_NEAR(Peak(Output(control)), c.peak, 0.02f);
     }
-    std::ifstream in(raw, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    float peak = 0;
-    for (float s : samples)
-        peak = std::max(peak, std::fabs(s));
-    EXPECT_NEAR(peak, 0.4f, 0.02f) << "the tone at half its slot's volume";
+}
+
+TEST_F(PlayerOutput, ALoopingSlotSoundsUntilPressedAgain)
+{
+    auto control = Open();
+    audio::Engine& engine = control->PlayerForTesting()->Engine();
+    const int rate = engine.Spec().rate;
+    control->SetVariable(u"loopFlag_12", u"true");
+    ASSERT_TRUE(BindAndLoad(*control, 12, Tone(dir, "loop.wav", 0.1, 0.5)));
+    control->Perform(WM_KEYDOWN, 'D', 1);
+    const auto start = engine.Counters().framesMixed;
+    ASSERT_TRUE(WaitFor([&] { return engine.Counters().framesMixed >= start + std::uint64_t(rate * 0.45); }));
+    EXPECT_TRUE(engine.IsPlaying(12)) << "still looping after four passes";
+    control->Perform(WM_KEYDOWN, 'D', 1);
+    EXPECT_FALSE(engine.IsPlaying(12));
+    auto out = Output(control);
+    EXPECT_GT(SoundingFrames(out), size_t(rate * 0.35)) << "more than three passes of 0.1 s sounded";
 }
 
 } // namespace
