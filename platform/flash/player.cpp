@@ -2,7 +2,6 @@
 
 #include "win/winpath.h"
 
-#include <climits>
 
 namespace tirl::flash {
 
@@ -151,7 +150,10 @@ void Player::Press(int slot)
         engine_->Trigger(slot);
 }
 
-void Player::StopAll() { engine_->StopAll(); }
+void Player::StopAll()
+{
+    engine_->StopAll();
+}
 
 int Player::SlotForKey(unsigned vk)
 {

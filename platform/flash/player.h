@@ -15,8 +15,8 @@ constexpr int kSlotCount = audio::kSlotCount;
 
 struct Slot
 {
-    std::string path;    // the Windows path last bound, as received
-    std::string name;    // its file name, for the view
+    std::string path;        // the Windows path last bound, as received
+    std::string name;        // its file name, for the view
     bool unresolved = false; // the path names no host file
     int volume = 100;
     bool loop = false;

@@ -130,7 +130,10 @@ void PlayerView::showEvent(QShowEvent*)
     Poll();
 }
 
-void PlayerView::hideEvent(QHideEvent*) { poll_.stop(); }
+void PlayerView::hideEvent(QHideEvent*)
+{
+    poll_.stop();
+}
 
 QRect PlayerView::PadRect(int slot) const
 {
@@ -181,7 +184,8 @@ void PlayerView::paintEvent(QPaintEvent*)
     p.drawText(QRectF(kMargin + 2, 0, 60, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("TIRL"));
     p.setFont(UiFont(8, true));
     p.setPen(kAmber);
-    p.drawText(QRectF(kMargin + 44, 0, 80, kHeader), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PAD PLAYER"));
+    p.drawText(QRectF(kMargin + 44, 0, 80, kHeader), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("PAD PLAYER"));
     p.setFont(UiFont(9, false, true));
     p.setPen(kDim);
     p.drawText(QRectF(kMargin + 112, 0, 96, kHeader), Qt::AlignVCenter | Qt::AlignLeft,
@@ -217,8 +221,9 @@ void PlayerView::paintEvent(QPaintEvent*)
     QString preVol = QString::fromStdString(player_->PreVol());
     p.setFont(UiFont(7, false));
     p.setPen(kDim);
-    QString preText = QStringLiteral("PRE %1 %2").arg(pre.isEmpty() ? QStringLiteral("–") : pre,
-                                                      preVol.isEmpty() ? QStringLiteral("–") : preVol);
+    QString preText =
+        QStringLiteral("PRE %1 %2")
+            .arg(pre.isEmpty() ? QStringLiteral("–") : pre, preVol.isEmpty() ? QStringLiteral("–") : preVol);
     p.drawText(QRectF(sx + 70, 0, 50, kHeader), Qt::AlignVCenter | Qt::AlignRight,
                QFontMetrics(p.font()).elidedText(preText, Qt::ElideRight, 50));
 
@@ -325,7 +330,8 @@ void PlayerView::PaintPad(QPainter& p, int i)
         lines << QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, int(nameWidth));
     else
         lines = NameLines(name, nameFont, int(nameWidth));
-    QString note = failed ? QStringLiteral("can't play") : (loading ? QString::fromUtf8("loading\u2026") : QString());
+    QString note =
+        failed ? QStringLiteral("can't play") : (loading ? QString::fromUtf8("loading\u2026") : QString());
     const qreal lineHeight = 11;
     const qreal blockHeight = lines.size() * lineHeight + (note.isEmpty() ? 0 : lineHeight + 1);
     const qreal areaTop = r.top() + 22, areaBottom = r.bottom() - 22;
@@ -355,7 +361,8 @@ void PlayerView::PaintPad(QPainter& p, int i)
         p.drawRoundedRect(fill, 2, 2);
     p.setFont(UiFont(7, true, true));
     p.setPen(playing ? QColor(0x40, 0x1c, 0x04) : kDim.lighter(130));
-    p.drawText(QRectF(r.left() + 4, base - 14, 24, 10), Qt::AlignLeft | Qt::AlignBottom, QString::number(slot.volume));
+    p.drawText(QRectF(r.left() + 4, base - 14, 24, 10), Qt::AlignLeft | Qt::AlignBottom,
+               QString::number(slot.volume));
     if (!extension.isEmpty()) {
         p.setPen(playing ? QColor(0x40, 0x1c, 0x04) : kDim);
         p.drawText(QRectF(r.right() - 28, base - 14, 24, 10), Qt::AlignRight | Qt::AlignBottom, extension);

@@ -51,28 +51,47 @@ unsigned VirtualKey(int key)
         return unsigned('A' + (key - Qt::Key_A));
     switch (key) {
     case Qt::Key_Semicolon:
-    case Qt::Key_Colon: return 0xBA; // VK_OEM_1
-    case Qt::Key_Space: return 0x20;
+    case Qt::Key_Colon:
+        return 0xBA; // VK_OEM_1
+    case Qt::Key_Space:
+        return 0x20;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    default: break;
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    default:
+        break;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return unsigned(0x70 + (key - Qt::Key_F1));
     return 0;
 }
 
-int LoX(std::intptr_t l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-int HiY(std::intptr_t l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
+int LoX(std::intptr_t l)
+{
+    return static_cast<std::int16_t>(l & 0xFFFF);
+}
+int HiY(std::intptr_t l)
+{
+    return static_cast<std::int16_t>((l >> 16) & 0xFFFF);
+}
 
 constexpr std::intptr_t kKeyWasDown = std::intptr_t(1) << 30;  // lParam bit: an auto-repeat
 constexpr std::intptr_t kKeyReleased = std::intptr_t(1) << 31; // lParam bit: key up
@@ -108,11 +127,20 @@ std::string Escape(const std::string& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -143,8 +171,10 @@ public:
         QAction* stop = menu_->addAction(QStringLiteral("Stop all"));
         menu_->addSeparator();
         QAction* about = menu_->addAction(QStringLiteral("About the player"));
-        QObject::connect(stop, &QAction::triggered, this, [player] { tirl::vcl::Dispatch([player] { player->StopAll(); }); });
-        QObject::connect(about, &QAction::triggered, this, [this] { tirl::vcl::Dispatch([this] { ShowAbout(); }); });
+        QObject::connect(stop, &QAction::triggered, this,
+                         [player] { tirl::vcl::Dispatch([player] { player->StopAll(); }); });
+        QObject::connect(about, &QAction::triggered, this,
+                         [this] { tirl::vcl::Dispatch([this] { ShowAbout(); }); });
     }
 
     // Before the control's members go: nothing may reach them from here on.
@@ -234,7 +264,8 @@ protected:
             QWidget::keyReleaseEvent(e);
             return;
         }
-        Send(WM_KEYUP, vk, 1 | (std::intptr_t(e->nativeScanCode() & 0xFF) << 16) | kKeyWasDown | kKeyReleased);
+        Send(WM_KEYUP, vk,
+             1 | (std::intptr_t(e->nativeScanCode() & 0xFF) << 16) | kKeyWasDown | kKeyReleased);
     }
 
 private:
@@ -256,8 +287,9 @@ private:
     void ShowAbout()
     {
         const QString caption = QStringLiteral("About the player");
-        const QString text = QStringLiteral("TIRL player interface\n\nPlays the twenty key slots: click a pad or "
-                                            "press its key (0-9, A S D F G H J K L ;).");
+        const QString text =
+            QStringLiteral("TIRL player interface\n\nPlays the twenty key slots: click a pad or "
+                           "press its key (0-9, A S D F G H J K L ;).");
         using tirl::vcl::ModalSeam;
         if (ModalSeam::Installed()) {
             tirl::vcl::ModalRequest req;
@@ -373,7 +405,8 @@ void TShockwaveFlash::DefaultWindowProc(TMessage& message)
         if (menu_)
             ShowContextMenu(x, y);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -413,7 +446,8 @@ void TShockwaveFlash::SetFailureForTesting(std::function<bool(const std::string&
     tirl::flash::Failure() = std::move(fails);
 }
 
-std::string TShockwaveFlash::TraceLine(const std::string& kind, const std::string& name, const std::string& value)
+std::string TShockwaveFlash::TraceLine(const std::string& kind, const std::string& name,
+                                       const std::string& value)
 {
     return kind + "\t" + tirl::flash::Escape(name) + "\t" + tirl::flash::Escape(value);
 }

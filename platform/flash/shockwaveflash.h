@@ -41,7 +41,7 @@ public:
 namespace tirl::flash {
 class Player;
 class ControlWidget;
-}
+} // namespace tirl::flash
 
 // The hosted movie control. Any existing file is a loadable movie; before Play() the
 // control shows the loaded movie's name, after it the player, which plays what the movie
@@ -52,7 +52,7 @@ public:
     explicit TShockwaveFlash(TComponent* AOwner);
     ~TShockwaveFlash() override;
 
-    WideString Movie() const;            // the path last set
+    WideString Movie() const;              // the path last set
     void SetMovie(const WideString& path); // a Windows path; a missing file loads nothing
     void SetMenu(bool menu);
     bool Menu() const { return menu_; }
@@ -88,5 +88,5 @@ private:
     bool playing_ = false;
     std::unique_ptr<tirl::flash::Player> player_;
     tirl::flash::ControlWidget* view_ = nullptr; // the widget behind Widget()
-    std::string loadedName_; // the loaded movie's file name; empty when none is loaded
+    std::string loadedName_;                     // the loaded movie's file name; empty when none is loaded
 };

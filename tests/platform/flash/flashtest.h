@@ -57,7 +57,10 @@ inline std::string Tone(const tirl::test::TempDir& dir, const std::string& name,
     return path;
 }
 
-inline std::u16string W(const std::string& s) { return ToWide(s); }
+inline std::u16string W(const std::string& s)
+{
+    return ToWide(s);
+}
 
 // Binds a host file to a slot the way the program does, and waits until it has loaded.
 inline bool BindAndLoad(TShockwaveFlash& control, int slot, const std::string& hostPath)

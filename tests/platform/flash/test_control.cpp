@@ -1,10 +1,10 @@
 #include "flashtest.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <csignal>
 #include <cstdlib>
-#include <QMenu>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -120,14 +120,16 @@ TEST_F(MovieControl, AFailingCallIsTracedThenRaises)
 {
     std::vector<std::string> seen;
     TShockwaveFlash::SetCallObserver([&](const std::string& line) { seen.push_back(line); });
-    TShockwaveFlash::SetFailureForTesting([](const std::string& line) { return line.rfind("var\tse_vol_3\t", 0) == 0; });
+    TShockwaveFlash::SetFailureForTesting(
+        [](const std::string& line) { return line.rfind("var\tse_vol_3\t", 0) == 0; });
     control->SetVariable(u"se_vol_2", u"40");
     EXPECT_THROW(control->SetVariable(u"se_vol_3", u"50"), EOleException);
     EXPECT_EQ(player().SlotAt(2).volume, 40);
     EXPECT_EQ(player().SlotAt(3).volume, 100) << "a failed call changes nothing";
     EXPECT_EQ(seen, (std::vector<std::string>{"var\tse_vol_2\t40", "var\tse_vol_3\t50"}));
 
-    TShockwaveFlash::SetFailureForTesting([](const std::string& line) { return line.rfind("get\tMovie", 0) == 0; });
+    TShockwaveFlash::SetFailureForTesting(
+        [](const std::string& line) { return line.rfind("get\tMovie", 0) == 0; });
     control->SetMovie(u"Q:\\a.swf");
     EXPECT_THROW(control->Movie(), EOleException);
     TShockwaveFlash::SetFailureForTesting([](const std::string& line) { return line == "call\tPlay\t"; });
@@ -136,8 +138,8 @@ TEST_F(MovieControl, AFailingCallIsTracedThenRaises)
 
 TEST_F(MovieControl, MovieReadsBackAsSetAndAMissingFileLoadsNothing)
 {
-    const std::u16string paths[] = {u"Z:\\no\\such\\dir\\log-ok.swf", u"plug-in\\default.tlx", u"", u"Q:\\x.tlx",
-                                    u"\\\\server\\share\\m.swf"};
+    const std::u16string paths[] = {u"Z:\\no\\such\\dir\\log-ok.swf", u"plug-in\\default.tlx", u"",
+                                    u"Q:\\x.tlx", u"\\\\server\\share\\m.swf"};
     for (const std::u16string& p : paths) {
         EXPECT_NO_THROW(control->SetMovie(p));
         EXPECT_EQ(control->Movie(), p);
@@ -331,7 +333,9 @@ TEST_F(MovieControl, TheAudioDeviceLeavesTheSignalsAlone)
     // The control has opened the audio device by now; SIGINT and SIGTERM must still end the program.
     ASSERT_TRUE(control->PlayerForTesting()->Engine().HasDevice());
     for (int sig : {SIGINT, SIGTERM}) {
-        struct sigaction now {};
+        struct sigaction now
+        {
+        };
         ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
         EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
     }

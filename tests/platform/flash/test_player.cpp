@@ -34,63 +34,82 @@ TEST_F(PlayerVariables, EachVariableDoesWhatItSays)
     const std::string tone = tirl::win::WindowsPath(Tone(sounds, "kick drum.wav", 0.05));
     const std::vector<VariableCase> cases = {
         {"slot volume", {{"se_vol_3", "50"}}, [](const Player& p) { EXPECT_EQ(p.SlotAt(3).volume, 50); }},
-        {"slot volume zero and full", {{"se_vol_0", "0"}, {"se_vol_19", "100"}},
+        {"slot volume zero and full",
+         {{"se_vol_0", "0"}, {"se_vol_19", "100"}},
          [](const Player& p) {
              EXPECT_EQ(p.SlotAt(0).volume, 0);
              EXPECT_EQ(p.SlotAt(19).volume, 100);
          }},
-        {"slot volume not a number", {{"se_vol_3", "50"}, {"se_vol_3", "abc"}},
+        {"slot volume not a number",
+         {{"se_vol_3", "50"}, {"se_vol_3", "abc"}},
          [](const Player& p) { EXPECT_EQ(p.SlotAt(3).volume, 50); }},
-        {"slot volume out of range", {{"se_vol_3", "101"}, {"se_vol_4", "-5"}, {"se_vol_5", " 7"}, {"se_vol_6", ""}},
+        {"slot volume out of range",
+         {{"se_vol_3", "101"}, {"se_vol_4", "-5"}, {"se_vol_5", " 7"}, {"se_vol_6", ""}},
          [](const Player& p) {
              for (int i = 3; i <= 6; ++i)
                  EXPECT_EQ(p.SlotAt(i).volume, 100) << i;
          }},
-        {"slot volume of no slot", {{"se_vol_20", "10"}, {"se_vol_03", "10"}, {"se_vol_", "10"}},
+        {"slot volume of no slot",
+         {{"se_vol_20", "10"}, {"se_vol_03", "10"}, {"se_vol_", "10"}},
          [](const Player& p) {
              for (int i = 0; i < kSlotCount; ++i)
                  EXPECT_EQ(p.SlotAt(i).volume, 100) << i;
          }},
-        {"master volume a date", {{"playerSoundVol", "16/12/2026"}},
+        {"master volume a date",
+         {{"playerSoundVol", "16/12/2026"}},
          [](const Player& p) { EXPECT_EQ(p.MasterVolume(), 100); }},
-        {"master volume a number", {{"playerSoundVol", "40"}, {"playerSoundVol", "16.12.2026"}},
+        {"master volume a number",
+         {{"playerSoundVol", "40"}, {"playerSoundVol", "16.12.2026"}},
          [](const Player& p) { EXPECT_EQ(p.MasterVolume(), 40); }},
         {"loop flag on", {{"loopFlag_7", "true"}}, [](const Player& p) { EXPECT_TRUE(p.SlotAt(7).loop); }},
-        {"loop flag off", {{"loopFlag_7", "true"}, {"loopFlag_7", "false"}},
+        {"loop flag off",
+         {{"loopFlag_7", "true"}, {"loopFlag_7", "false"}},
          [](const Player& p) { EXPECT_FALSE(p.SlotAt(7).loop); }},
-        {"loop flag other text", {{"loopFlag_7", "true"}, {"loopFlag_7", "TRUE"}, {"loopFlag_7", "1"}},
+        {"loop flag other text",
+         {{"loopFlag_7", "true"}, {"loopFlag_7", "TRUE"}, {"loopFlag_7", "1"}},
          [](const Player& p) { EXPECT_TRUE(p.SlotAt(7).loop); }},
         {"switch off", {{"playerSoundSwitch", "off"}}, [](const Player& p) { EXPECT_FALSE(p.SwitchOn()); }},
-        {"switch off then on", {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "on"}},
+        {"switch off then on",
+         {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "on"}},
          [](const Player& p) { EXPECT_TRUE(p.SwitchOn()); }},
-        {"switch other text", {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "ON"}},
+        {"switch other text",
+         {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "ON"}},
          [](const Player& p) { EXPECT_FALSE(p.SwitchOn()); }},
-        {"kept values", {{"preSwitch", "off"}, {"preVol", "100"}},
+        {"kept values",
+         {{"preSwitch", "off"}, {"preVol", "100"}},
          [](const Player& p) {
              EXPECT_EQ(p.PreSwitch(), "off");
              EXPECT_EQ(p.PreVol(), "100");
              EXPECT_TRUE(p.SwitchOn()) << "preSwitch switches nothing";
          }},
-        {"file and index bind", {{"currentFn", tone}, {"currentIndex", "4"}},
+        {"file and index bind",
+         {{"currentFn", tone}, {"currentIndex", "4"}},
          [&](const Player& p) {
              EXPECT_EQ(p.SlotAt(4).path, tone);
              EXPECT_EQ(p.SlotAt(4).name, "kick drum.wav");
              EXPECT_NE(p.Engine().Info(4).status, audio::SlotStatus::Empty);
          }},
-        {"index without a file", {{"currentIndex", "4"}},
+        {"index without a file",
+         {{"currentIndex", "4"}},
          [](const Player& p) { EXPECT_EQ(p.Engine().Info(4).status, audio::SlotStatus::Empty); }},
-        {"one file binds once", {{"currentFn", tone}, {"currentIndex", "4"}, {"currentIndex", "5"}},
+        {"one file binds once",
+         {{"currentFn", tone}, {"currentIndex", "4"}, {"currentIndex", "5"}},
          [](const Player& p) {
              EXPECT_EQ(p.Engine().Info(5).status, audio::SlotStatus::Empty);
              EXPECT_EQ(p.SlotAt(5).path, "");
          }},
         {"index out of range",
-         {{"currentFn", tone}, {"currentIndex", "25"}, {"currentFn", tone}, {"currentIndex", "-1"}, {"currentIndex", "2"}},
+         {{"currentFn", tone},
+          {"currentIndex", "25"},
+          {"currentFn", tone},
+          {"currentIndex", "-1"},
+          {"currentIndex", "2"}},
          [](const Player& p) {
              for (int i = 0; i < kSlotCount; ++i)
                  EXPECT_EQ(p.SlotAt(i).path, "") << i;
          }},
-        {"the last file wins", {{"currentFn", "Q:\\first.wav"}, {"currentFn", tone}, {"currentIndex", "0"}},
+        {"the last file wins",
+         {{"currentFn", "Q:\\first.wav"}, {"currentFn", tone}, {"currentIndex", "0"}},
          [&](const Player& p) { EXPECT_EQ(p.SlotAt(0).path, tone); }},
         {"a path that names no host file",
          {{"currentFn", "Q:\\unmapped\\a.wav"}, {"currentIndex", "9"}},
@@ -99,7 +118,8 @@ TEST_F(PlayerVariables, EachVariableDoesWhatItSays)
              EXPECT_EQ(p.SlotAt(9).name, "a.wav");
              EXPECT_EQ(p.Engine().Info(9).status, audio::SlotStatus::Empty);
          }},
-        {"unknown names", {{"SE_VOL_3", "10"}, {"volume", "10"}, {"", ""}},
+        {"unknown names",
+         {{"SE_VOL_3", "10"}, {"volume", "10"}, {"", ""}},
          [](const Player& p) {
              EXPECT_EQ(p.SlotAt(3).volume, 100);
              EXPECT_EQ(p.MasterVolume(), 100);
@@ -165,9 +185,9 @@ TEST_F(PlayerPlaying, KeysOfTheSecondRow)
 
 TEST_F(PlayerPlaying, TheKeyMapping)
 {
-    const std::pair<unsigned, int> keys[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'S', 11}, {'D', 12}, {'F', 13},
-                                             {'G', 14}, {'H', 15}, {'J', 16}, {'K', 17}, {'L', 18}, {0xBA, 19},
-                                             {'Q', -1}, {'Z', -1}, {' ', -1}, {0, -1}};
+    const std::pair<unsigned, int> keys[] = {
+        {'0', 0},  {'9', 9},  {'A', 10}, {'S', 11},  {'D', 12}, {'F', 13}, {'G', 14}, {'H', 15},
+        {'J', 16}, {'K', 17}, {'L', 18}, {0xBA, 19}, {'Q', -1}, {'Z', -1}, {' ', -1}, {0, -1}};
     for (auto [vk, slot] : keys)
         EXPECT_EQ(Player::SlotForKey(vk), slot) << vk;
 }

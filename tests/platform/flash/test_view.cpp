@@ -31,9 +31,26 @@ protected:
 TEST_F(PlayerFace, ShowsPadsWhatPlaysAndWhatFailed)
 {
     Start();
-    const char* names[] = {"kick.wav", "snare tight.wav", "hi-hat closed.wav", "applause long version.wav",
-                           "airhorn.wav", "laugh track.wav", "drum roll.wav", "", "", "cheer.wav",
-                           "boo.wav", "", "rimshot.wav", "", "", "sad trombone.wav", "", "", "", "bell.wav"};
+    const char* names[] = {"kick.wav",
+                           "snare tight.wav",
+                           "hi-hat closed.wav",
+                           "applause long version.wav",
+                           "airhorn.wav",
+                           "laugh track.wav",
+                           "drum roll.wav",
+                           "",
+                           "",
+                           "cheer.wav",
+                           "boo.wav",
+                           "",
+                           "rimshot.wav",
+                           "",
+                           "",
+                           "sad trombone.wav",
+                           "",
+                           "",
+                           "",
+                           "bell.wav"};
     for (int i = 0; i < kSlotCount; ++i) {
         if (!*names[i])
             continue;
