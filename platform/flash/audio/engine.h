@@ -30,7 +30,8 @@
 // - A file cut short plays what it holds; one that cannot be opened or decoded, or that
 //   holds no sound (empty, cut inside its header, not sound at all, a folder, a FIFO or a
 //   device, missing, unreadable), makes the slot Failed with a short reason such as "empty
-//   file". A file that breaks or goes while playing stops the sound and fails the slot.
+//   file". A file cut while it plays stops where its data ends; one that fails to read, or
+//   is gone when a pass starts again, stops the sound and fails the slot.
 //   Samples that are not numbers play as silence.
 // - Without an audio device every call is still accepted and slots still load, but nothing
 //   plays: IsPlaying stays false.
