@@ -9,7 +9,7 @@
 namespace tirl::audio {
 
 // Converts a stereo float stream from one rate to another with a windowed-sinc filter.
-// The output depends only on the input and never on how it was cut into pieces, so a sound
+// The output depends only on the input and never on how it was cut into chunks, so a sound
 // decoded twice joins itself without a seam. (SDL 2's stream resampler clicks where its
 // input chunks meet.)
 class Resampler

@@ -45,7 +45,7 @@ public:
     }
 
     // Consumer: hands up to max ready frames to take(const Frame*, size_t) in at most two
-    // contiguous pieces and returns how many it handed.
+    // contiguous runs and returns how many it handed.
     template <class Take> std::size_t Consume(std::size_t max, Take&& take)
     {
         std::uint64_t r = read_.load(std::memory_order_relaxed);
