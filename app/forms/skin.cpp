@@ -3,7 +3,6 @@
 String SkinStyleSheet()
 {
     return R"(
-QWidget { font-family: "Liberation Sans", "DejaVu Sans"; font-size: 11px; color: #1d2430; }
 QWidget#skinFrame {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3b4f6b, stop:1 #26344a);
     border: 1px solid #141c28;
@@ -21,7 +20,6 @@ QToolButton#skinMinimizeButton:hover, QToolButton#skinTrayButton:hover {
     background: #6d8bb3; border-color: #8fa9cc;
 }
 QToolButton#skinCloseButton:hover { background: #c9463d; border-color: #e0736b; }
-QWidget#skinClient { background: #d8e0e4; }
 
 QWidget[skinObject="Panel"] { background: #c9d3db; }
 QWidget[skinObject="GroupBox"] { background: transparent; }
@@ -37,7 +35,7 @@ QPushButton[skinObject="Button"]:pressed { background: #c3cfdc; }
 QPushButton[skinObject="Button"]:focus { border-color: #2f64b0; }
 QPushButton[skinObject="Button"]:disabled { color: #8a95a3; }
 
-QCheckBox[skinObject="CheckBox"] { background: transparent; spacing: 6px; }
+QCheckBox[skinObject="CheckBox"] { spacing: 3px; }
 QLineEdit { background: #ffffff; border: 1px solid #8596ab; border-radius: 3px; padding: 1px 4px;
     selection-background-color: #3f6fb0; }
 QLineEdit:focus { border-color: #2f64b0; }

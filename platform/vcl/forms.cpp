@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -446,6 +447,12 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     if (!QApplication::instance())
         impl_->ownApp = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The fonts the windows name, with metric-compatible faces of this machine.
+    for (const char* name : {"MS Sans Serif", "Arial", "Tahoma"})
+        QFont::insertSubstitutions(name, {"Liberation Sans", "Arimo", "DejaVu Sans"});
+    QFont base("MS Sans Serif");
+    base.setPixelSize(11);
+    QApplication::setFont(base);
     Application = this;
 }
 

@@ -130,6 +130,8 @@ void TLabel::SetFont(const TFont& f)
     QPalette pal = Widget()->palette();
     pal.setColor(QPalette::WindowText, ToQColor(f.Color));
     Widget()->setPalette(pal);
+    // A sheet on an ancestor window would otherwise give the label the skin's colour.
+    Widget()->setStyleSheet(QString("QLabel { color: %1; }").arg(ToQColor(f.Color).name()));
     AdjustSize();
 }
 
@@ -176,6 +178,8 @@ int TLabel::TextHeight() const
 
 void TLabel::AdjustSize()
 {
+    // Measure with the font the skin will give it, not the one before polishing.
+    Widget()->ensurePolished();
     if (autoSize_)
         SetBounds(Left(), Top(), TextWidth(), TextHeight());
 }

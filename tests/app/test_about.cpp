@@ -381,7 +381,7 @@ bool Blue(QColor c)
 
 // Disabled while the skin's catch-all font and colour rule overrides what a control sets for
 // itself: the title then draws at 11 pixels, the links black and the window grey.
-TEST_F(AboutTest, DISABLED_TheBoxLooksRight)
+TEST_F(AboutTest, TheBoxLooksRight)
 {
     QImage shot;
     std::map<std::string, QRect> at;
