@@ -118,6 +118,15 @@ String ExtractFilePath(const String& path)
     return last == String::npos ? String() : path.substr(0, last + 1);
 }
 
+String DeleteAll(String text, const String& what)
+{
+    if (what.empty())
+        return text;
+    for (size_t at = text.find(what); at != String::npos; at = text.find(what, at))
+        text.erase(at, what.size());
+    return text;
+}
+
 void LoadSettings()
 {
     TIniFile ini(SettingsFileName());

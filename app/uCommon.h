@@ -29,6 +29,8 @@ extern String ProgramDir;  // ProgramPath up to and including its last backslash
 
 // ProgramPath up to and including its last "\" (or the drive colon).
 String ExtractFilePath(const String& path);
+// `text` with every occurrence of `what` taken out, matched exactly (one pass, left to right).
+String DeleteAll(String text, const String& what);
 
 void LoadSettings();
 void SaveSettings();

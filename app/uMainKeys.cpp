@@ -10,18 +10,6 @@
 #include "win/files.h"
 #include "win/shortdate.h"
 
-namespace {
-// Every occurrence of `what` taken out of `text`, matched exactly.
-String DeleteAll(String text, const String& what)
-{
-    if (what.empty())
-        return text;
-    for (size_t at = text.find(what); at != String::npos; at = text.find(what, at))
-        text.erase(at, what.size());
-    return text;
-}
-} // namespace
-
 void TfrmTirl::LoadKeys()
 {
     TIniFile ini(ProgramDir + "Key.ini");
