@@ -1,5 +1,7 @@
 #include "win/registry.h"
 
+#include "win/atomicfile.h"
+
 #include "win/winpath.h"
 
 #include <cctype>
@@ -102,36 +104,6 @@ std::string EntryPath(const std::string& folder, const char* name)
     return folder + "/" + name + ".desktop";
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Temporary file beside the entry, renamed over it: a reader never sees half an entry.
-// The temporary name does not end in ".desktop", so nobody takes it for an entry.
-bool WriteFileAtomically(const std::string& folder, const std::string& path, const std::string& bytes)
-{
-    std::string temp = folder + "/.tirl-entry-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
-}
-
 } // namespace
 
 std::string AutostartFolder()
@@ -215,7 +187,8 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
         return ERROR_ACCESS_DENIED;
     std::string entry =
         "[Desktop Entry]\nType=Application\nName=" + EscapeStringValue(valueName) + "\nExec=" + exec + "\n";
-    return WriteFileAtomically(folder, EntryPath(folder, valueName), entry) ? ERROR_SUCCESS
+    // A reader never sees half an entry, and the temporary name does not end in ".desktop".
+    return ReplaceFileAtomically(EntryPath(folder, valueName), entry, 0644) ? ERROR_SUCCESS
                                                                             : ERROR_ACCESS_DENIED;
 }
 
