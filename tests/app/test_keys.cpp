@@ -12,14 +12,6 @@ using tirl::vcl::ModalSeam;
 
 namespace {
 
-std::string Esc(std::string s)
-{
-    std::string out;
-    for (char c : s)
-        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out;
-}
-
 class KeysTest : public AppTest
 {
 protected:
@@ -179,7 +171,7 @@ TEST_F(KeysTest, ChoosingASoundSendsItButLeavesThePanelLabel)
     size_t from = calls.size();
     Pick("D:\\App\\typed-but-missing.wav");
     frmTirl->CustomItem9->UserChoose();
-    EXPECT_TRUE(SameCalls({Var("currentFn", Esc("D:\\App\\typed-but-missing.wav")), Var("currentIndex", "0")},
+    EXPECT_TRUE(SameCalls({Var("currentFn", "D:\\App\\typed-but-missing.wav"), Var("currentIndex", "0")},
                           CallsFrom(from)));
     EXPECT_EQ(Sound(0), "D:\\App\\typed-but-missing.wav");
     EXPECT_EQ(frmTirl->lbKeyFile->Caption(), "D:\\App\\old.wav") << "until the selection changes";

@@ -15,14 +15,6 @@ using tirl::vcl::ModalSeam;
 
 namespace {
 
-std::string Esc(std::string s)
-{
-    std::string out;
-    for (char c : s)
-        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out;
-}
-
 class LoadingTest : public AppTest
 {
 protected:
@@ -71,7 +63,7 @@ TEST_F(LoadingTest, WholeStartUpSequence)
             expected.push_back(Var("playerSoundVol", kDate));
         }
         for (int slot : c.files) {
-            expected.push_back(Var("currentFn", Esc("D:\\App\\s" + std::to_string(slot) + ".wav")));
+            expected.push_back(Var("currentFn", "D:\\App\\s" + std::to_string(slot) + ".wav"));
             expected.push_back(Var("currentIndex", std::to_string(slot)));
         }
         for (int i = 0; i < 20; ++i)
@@ -132,7 +124,7 @@ TEST_F(LoadingTest, ASecondShowingStartsAgainFromSlotZero)
         frmTirl->FormActivate(frmTirl);
         auto sent = CallsFrom(from);
         ASSERT_EQ(sent.size(), 22u) << pass;
-        EXPECT_EQ(sent[0], Var("currentFn", Esc("D:\\App\\s0.wav")));
+        EXPECT_EQ(sent[0], Var("currentFn", "D:\\App\\s0.wav"));
         EXPECT_EQ(sent[21], Var("se_vol_19", "100"));
     }
 }

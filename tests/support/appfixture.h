@@ -102,9 +102,10 @@ protected:
     {
         return std::vector<std::string>(calls.begin() + std::min(from, calls.size()), calls.end());
     }
+    // A movie variable as the recording shows it (backslashes and tabs escaped).
     static std::string Var(const std::string& name, const std::string& value)
     {
-        return "var\t" + name + "\t" + value;
+        return TShockwaveFlash::TraceLine("var", name, value);
     }
 
     std::vector<std::string> calls;
