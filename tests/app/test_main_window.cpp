@@ -8,7 +8,9 @@
 #include "vcl/comctrls.h"
 #include "vcl/stdctrls.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <filesystem>
@@ -198,6 +200,11 @@ TEST_F(MainWindowTest, EveryWayOfClosingRunsTheClose)
         {"Exit", [] { frmTirl->actExit->Execute(); }},
         {"frame close button", [] { frmTirl->FrameWindow()->CloseButton()->click(); }},
         {"desktop close request", [] { frmTirl->FrameWindow()->close(); }},
+        {"Alt+F4 without a window manager",
+         [] {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+             QApplication::sendEvent(frmTirl->FrameWindow(), &press);
+         }},
         {"tray menu Close",
          [] {
              TSeSkinForm::SetTrayAvailableForTesting(1);
