@@ -25,7 +25,7 @@ WideString ToWide(const String& text);
 String FromWide(const WideString& text);
 
 String IntToStr(int value);
-// Delphi's StrToIntDef: decimal with optional leading blanks and sign, or hexadecimal
+// The class library's StrToIntDef: decimal with optional leading blanks and sign, or hexadecimal
 // after "$", "0x" or "0X"; anything else, the empty text or a value beyond 32 bits
 // gives `deflt`.
 int StrToIntDef(const String& text, int deflt);
