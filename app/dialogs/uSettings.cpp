@@ -24,12 +24,6 @@ void TfrmSettings::FormCreate(TObject* Sender)
     edtPlayerInterface->SetText(ToWide(Settings.player));
 }
 
-// The focus starts on OK, the first control in the tab order.
-void TfrmSettings::FormActivate(TObject* Sender)
-{
-    SeSkinButton1->SetFocus();
-}
-
 void TfrmSettings::edtPlayerInterfaceButtonClick(TObject* Sender)
 {
     if (od->Execute())
@@ -156,5 +150,4 @@ void TfrmSettings::InitializeComponent()
     if (engine)
         engine->Apply(this);
     OnCreate = std::bind(&TfrmSettings::FormCreate, this, _1);
-    OnActivate = std::bind(&TfrmSettings::FormActivate, this, _1);
 }

@@ -35,7 +35,6 @@ public:
 
 private:
     void InitializeComponent();
-    void FormActivate(TObject* Sender);
 };
 
 extern TfrmSettings* frmSettings;

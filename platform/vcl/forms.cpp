@@ -322,6 +322,36 @@ void TForm::SetVisible(bool v)
     }
 }
 
+namespace {
+TWinControl* FirstInTabOrder(TWinControl* parent)
+{
+    std::vector<TControl*> children;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        children.push_back(parent->Controls(i));
+    std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
+        auto key = [](TControl* c) { return c->TabOrder() < 0 ? 1 << 20 : c->TabOrder(); };
+        return key(a) < key(b);
+    });
+    for (TControl* c : children) {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (!w || !w->Visible() || !w->Enabled())
+            continue;
+        QWidget* q = w->Widget()->focusProxy() ? w->Widget()->focusProxy() : w->Widget();
+        if (w->TabStop && (q->focusPolicy() & Qt::TabFocus))
+            return w;
+        if (TWinControl* inner = FirstInTabOrder(w))
+            return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TForm::FocusFirstControl()
+{
+    if (TWinControl* first = FirstInTabOrder(this))
+        first->SetFocus();
+}
+
 void TForm::BringToFront()
 {
     if (QGuiApplication::platformName() != "offscreen")
@@ -364,6 +394,7 @@ TModalResult TForm::ShowModal()
     using tirl::vcl::ModalSeam;
     using tirl::vcl::TestClock;
 
+    FocusFirstControl();
     const void* saved = Application ? Application->BeginModal(this) : nullptr;
     modal_ = true;
     modalResult_ = mrNone;

@@ -70,6 +70,9 @@ public:
 
     // Brings the form to the front and gives it the keyboard focus.
     void BringToFront();
+    // Gives the focus to the first control in tab order that takes it, as a form does when
+    // it is shown; OnActivate may move it on.
+    void FocusFirstControl();
     TFormFrame* FrameWindow() const { return frame_; }
 
 protected:
