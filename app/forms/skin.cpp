@@ -52,7 +52,8 @@ QScrollBar::handle:horizontal { background: #9fb0c4; border-radius: 5px; min-wid
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 
 QMenu { background: #f7f9fb; border: 1px solid #4a5f7d; padding: 3px; }
-QMenu::item { padding: 4px 22px 4px 24px; border-radius: 3px; }
+QMenu::item { padding: 4px 22px 4px 6px; border-radius: 3px; }
+QMenu::icon { padding-left: 4px; }
 QMenu::item:selected { background: #f0a63a; color: #1d1200; }
 QMenu::item:disabled { color: #9aa4b1; }
 QMenu::separator { height: 1px; background: #b8c3d0; margin: 3px 6px; }

@@ -1,5 +1,6 @@
 #include "vcl/menus.h"
 
+#include "vcl/forms.h"
 #include "vcl/graphics.h"
 
 #include <QAction>
@@ -218,7 +219,12 @@ void TPopupMenu::SetMenuSkinObject(const String& name)
 QMenu* TPopupMenu::MenuWidget() const
 {
     if (!impl_->menu) {
-        auto* m = new QMenu;
+        // Under its form's window the menu takes the form's skin.
+        QWidget* parent = nullptr;
+        for (TComponent* o = Owner(); o && !parent; o = o->Owner())
+            if (auto* f = dynamic_cast<TForm*>(o))
+                parent = f->Widget();
+        auto* m = new QMenu(parent);
         m->setObjectName("tirlPopupMenu");
         m->setAttribute(Qt::WA_ShowWithoutActivating, true);
         if (!impl_->skinObject.isEmpty())
