@@ -7,8 +7,8 @@
 // turns these records into tree nodes and back.
 struct TSelGroup
 {
-    String name;                // as stored in section "group"
-    int count = 0;              // as read from the group's "count"; the writer counts entries
+    String name;                 // as stored in section "group"
+    int count = 0;               // as read from the group's "count"; the writer counts entries
     std::vector<String> entries; // the entries' texts, in order
 };
 using TSelGroups = std::vector<TSelGroup>;

@@ -96,7 +96,8 @@ void TfrmTirl::ssTreeMenuPopup(TObject* Sender)
         item->SetEnabled(true);
     TTreeNode* node = sstMain->Selected();
     if (!node) {
-        for (TMenuItem* item : {ciPlay, ciStop, ciPlayLoop, ciModify, ciRemove, ciSaveas, ciModifyGroup, ciRemoveGroup})
+        for (TMenuItem* item :
+             {ciPlay, ciStop, ciPlayLoop, ciModify, ciRemove, ciSaveas, ciModifyGroup, ciRemoveGroup})
             item->SetEnabled(false);
     } else if (!node->Parent()) {
         for (TMenuItem* item : {ciPlay, ciStop, ciPlayLoop, ciModify, ciRemove, ciSaveas})

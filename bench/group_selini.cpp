@@ -1,9 +1,9 @@
 // The group tree's trip through sel.ini: LoadGroups and SaveGroups of the main window on a
 // file of 1000 groups with 10 entries each, and a start whose count asks for the most nodes.
+#include "skin/skintree.h"
 #include "uCommon.h"
 #include "uGroupsFile.h"
 #include "uMain.h"
-#include "skin/skintree.h"
 #include "vcl/forms.h"
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
@@ -52,7 +52,8 @@ std::string ThousandGroups()
     for (int g = 1; g <= 1000; ++g) {
         ini += "[" + std::to_string(g) + "]\r\ncount=10\r\n";
         for (int j = 1; j <= 10; ++j)
-            ini += std::to_string(j) + "_info=entry " + std::to_string(j) + " of " + std::to_string(g) + "\r\n";
+            ini +=
+                std::to_string(j) + "_info=entry " + std::to_string(j) + " of " + std::to_string(g) + "\r\n";
     }
     return ini;
 }

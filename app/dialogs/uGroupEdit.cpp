@@ -13,7 +13,10 @@ TfrmGroupEdit::TfrmGroupEdit(TComponent* AOwner) : TForm(AOwner)
     InitializeComponent();
 }
 
-void TfrmGroupEdit::FormActivate(TObject* Sender) { edtGroupName->SetFocus(); }
+void TfrmGroupEdit::FormActivate(TObject* Sender)
+{
+    edtGroupName->SetFocus();
+}
 
 void TfrmGroupEdit::SeSkinButton1Click(TObject* Sender)
 {

@@ -14,7 +14,10 @@ TfrmItemEdit::TfrmItemEdit(TComponent* AOwner) : TForm(AOwner)
     InitializeComponent();
 }
 
-void TfrmItemEdit::FormActivate(TObject* Sender) { edtSoundName->SetFocus(); }
+void TfrmItemEdit::FormActivate(TObject* Sender)
+{
+    edtSoundName->SetFocus();
+}
 
 void TfrmItemEdit::edtSoundPathButtonClick(TObject* Sender)
 {

@@ -182,32 +182,45 @@ TEST_F(GroupTreeTest, StartLoadsSelIniIntoTheEmptiedTree)
         {"no section group", "[1]\r\ncount=2\r\n1_info=a\r\n", {}},
         {"section group with only count=0", "[group]\r\ncount=0\r\n", {}},
         {"Drums and Voices",
-         "[group]\r\n1=Drums\r\n2=Voices\r\ncount=2\r\n[1]\r\n1_info=Kick\r\n2_info=Snare\r\ncount=2\r\n[2]\r\ncount=0\r\n",
+         "[group]\r\n1=Drums\r\n2=Voices\r\ncount=2\r\n[1]\r\n1_info=Kick\r\n2_info=Snare\r\ncount=2\r\n[2]"
+         "\r\ncount=0\r\n",
          {"Drums(2)", " Kick", " Snare", "Voices(0)"}},
-        {"count=2 and only key 1, no section 2", "[group]\r\ncount=2\r\n1=A\r\n[1]\r\ncount=1\r\n1_info=x\r\n",
+        {"count=2 and only key 1, no section 2",
+         "[group]\r\ncount=2\r\n1=A\r\n[1]\r\ncount=1\r\n1_info=x\r\n",
          {"A(1)", " x", "No Name!(0)"}},
-        {"count=3 and only 1_info", "[group]\r\ncount=1\r\n1=Drums\r\n[1]\r\ncount=3\r\n1_info=Kick\r\n",
+        {"count=3 and only 1_info",
+         "[group]\r\ncount=1\r\n1=Drums\r\n[1]\r\ncount=3\r\n1_info=Kick\r\n",
          {"Drums(3)", " Kick", " No Name!", " No Name!"}},
-        {"a name with a parenthesis", "[group]\r\ncount=1\r\n1=Fx(old)\r\n[1]\r\ncount=2\r\n1_info=a\r\n2_info=b\r\n",
+        {"a name with a parenthesis",
+         "[group]\r\ncount=1\r\n1=Fx(old)\r\n[1]\r\ncount=2\r\n1_info=a\r\n2_info=b\r\n",
          {"Fx(old)(2)", " a", " b"}},
-        {"an entry with a parenthesis", "[group]\r\ncount=1\r\n1=G\r\n[1]\r\ncount=1\r\n1_info=Kick (soft)\r\n",
+        {"an entry with a parenthesis",
+         "[group]\r\ncount=1\r\n1=G\r\n[1]\r\ncount=1\r\n1_info=Kick (soft)\r\n",
          {"G(1)", " Kick (soft)"}},
         {"a section without count", "[group]\r\ncount=1\r\n1=G\r\n[1]\r\n1_info=a\r\n2_info=b\r\n", {"G(0)"}},
-        {"two groups with one name", "[group]\r\ncount=2\r\n1=G\r\n2=G\r\n[1]\r\ncount=1\r\n1_info=a\r\n[2]\r\ncount=1\r\n1_info=b\r\n",
+        {"two groups with one name",
+         "[group]\r\ncount=2\r\n1=G\r\n2=G\r\n[1]\r\ncount=1\r\n1_info=a\r\n[2]\r\ncount=1\r\n1_info=b\r\n",
          {"G(1)", " a", "G(1)", " b"}},
         {"hexadecimal counts $, 0x, 0X",
          "[group]\r\ncount=$2\r\n1=A\r\n2=B\r\n[1]\r\ncount=0x2\r\n[2]\r\ncount=0X1\r\n",
          {"A(2)", " No Name!", " No Name!", "B(1)", " No Name!"}},
         {"a negative group count", "[group]\r\ncount=-1\r\n1=A\r\n", {}},
-        {"a negative entry count", "[group]\r\ncount=1\r\n1=Drums\r\n[1]\r\ncount=-1\r\n1_info=a\r\n", {"Drums(-1)"}},
+        {"a negative entry count",
+         "[group]\r\ncount=1\r\n1=Drums\r\n[1]\r\ncount=-1\r\n1_info=a\r\n",
+         {"Drums(-1)"}},
         {"counts that are no numbers", "[group]\r\ncount=two\r\n1=A\r\n", {}},
-        {"an entry count that is no number", "[group]\r\ncount=1\r\n1=A\r\n[1]\r\ncount=3x\r\n1_info=a\r\n", {"A(0)"}},
-        {"empty name and empty entry", "[group]\r\ncount=1\r\n1=\r\n[1]\r\ncount=2\r\n1_info=\r\n2_info=b\r\n",
+        {"an entry count that is no number",
+         "[group]\r\ncount=1\r\n1=A\r\n[1]\r\ncount=3x\r\n1_info=a\r\n",
+         {"A(0)"}},
+        {"empty name and empty entry",
+         "[group]\r\ncount=1\r\n1=\r\n[1]\r\ncount=2\r\n1_info=\r\n2_info=b\r\n",
          {"(2)", " ", " b"}},
         {"stale keys beyond the counts",
-         "[group]\r\ncount=2\r\n1=A\r\n2=B\r\n3=C\r\n[1]\r\ncount=1\r\n1_info=a\r\n2_info=old\r\n[2]\r\ncount=0\r\n[3]\r\ncount=1\r\n1_info=c\r\n",
+         "[group]\r\ncount=2\r\n1=A\r\n2=B\r\n3=C\r\n[1]\r\ncount=1\r\n1_info=a\r\n2_info=old\r\n[2]"
+         "\r\ncount=0\r\n[3]\r\ncount=1\r\n1_info=c\r\n",
          {"A(1)", " a", "B(0)"}},
-        {"names without case, blanks around them", "[GROUP]\r\n COUNT = 1 \r\n1 = Drums \r\n[1]\r\nCount=1\r\n1_INFO=Kick\r\n",
+        {"names without case, blanks around them",
+         "[GROUP]\r\n COUNT = 1 \r\n1 = Drums \r\n[1]\r\nCount=1\r\n1_INFO=Kick\r\n",
          {"Drums(1)", " Kick"}},
     };
     for (const LoadCase& c : cases) {
@@ -247,7 +260,8 @@ TEST_F(GroupTreeTest, HugeCountsAreCappedSoThatTheStartEnds)
         std::vector<std::string> head;
     } cases[] = {
         {"group count", Ini({"[group]", "count=2147483647", "1=A"}), {"A(0)", "No Name!(0)"}},
-        {"entry count", Ini({"[group]", "count=2", "1=A", "2=B", "[1]", "count=0x7FFFFFFF", "1_info=a"}),
+        {"entry count",
+         Ini({"[group]", "count=2", "1=A", "2=B", "[1]", "count=0x7FFFFFFF", "1_info=a"}),
          {"A(2147483647)", " a", " No Name!"}},
     };
     for (const auto& c : cases) {
@@ -255,7 +269,8 @@ TEST_F(GroupTreeTest, HugeCountsAreCappedSoThatTheStartEnds)
         WriteAppFile("sel.ini", c.file);
         auto start = std::chrono::steady_clock::now();
         CreateMain();
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_EQ(Tree()->Items().Count(), kMaxSelNodes);
         std::vector<std::string> lines = TreeLines(Tree());
         lines.resize(c.head.size());
@@ -297,36 +312,57 @@ TEST_F(GroupTreeTest, AFileWrittenFromScratchHoldsTheKeysInTreeOrder)
     AddGroup("Drums(5)", {"Kick", "Snare"});
     AddGroup("Voices(1)", {});
     frmTirl->SaveGroups();
-    EXPECT_EQ(AppFile("sel.ini"), Ini({"[group]", "1=Drums", "2=Voices", "count=2", "[1]", "1_info=Kick", "2_info=Snare",
-                                       "count=2", "[2]", "count=0"}));
+    EXPECT_EQ(AppFile("sel.ini"), Ini({"[group]", "1=Drums", "2=Voices", "count=2", "[1]", "1_info=Kick",
+                                       "2_info=Snare", "count=2", "[2]", "count=0"}));
 }
 
 TEST_F(GroupTreeTest, LoadAndSaveWithoutChangesRewritesTheSameKeys)
 {
     // Everything but the keys the reader reads stays byte for byte; names are cut at
     // their first "(", missing texts become "No Name!", counts the true numbers.
-    WriteAppFile("sel.ini", Ini({"; groups", "[group]", "count=$4", "1=Fx(old)", "3=", "other=kept", "",
-                                 "[1]", "count=0x2", "1_info=a(1)", "[2]", "count=-1", "1_info=stale", "[3]",
-                                 "2_info=b", "count=2", "[4]", "count=1", "1_info=d", "2_info=stale"}));
+    WriteAppFile("sel.ini",
+                 Ini({"; groups", "[group]",   "count=$4",    "1=Fx(old)", "3=",       "other=kept",   "",
+                      "[1]",      "count=0x2", "1_info=a(1)", "[2]",       "count=-1", "1_info=stale", "[3]",
+                      "2_info=b", "count=2",   "[4]",         "count=1",   "1_info=d", "2_info=stale"}));
     CreateMain();
-    EXPECT_EQ(TreeLines(Tree()), (std::vector<std::string>{"Fx(old)(2)", " a(1)", " No Name!", "No Name!(-1)", "(2)",
-                                                          " No Name!", " b", "No Name!(1)", " d"}));
+    EXPECT_EQ(TreeLines(Tree()), (std::vector<std::string>{"Fx(old)(2)", " a(1)", " No Name!", "No Name!(-1)",
+                                                           "(2)", " No Name!", " b", "No Name!(1)", " d"}));
     frmTirl->SaveGroups();
-    EXPECT_EQ(AppFile("sel.ini"),
-              Ini({"; groups", "[group]", "count=4", "1=Fx", "3=", "other=kept", "2=No Name!", "4=No Name!", "", "[1]",
-                   "count=2", "1_info=a(1)", "2_info=No Name!", "[2]", "count=0", "1_info=stale", "[3]", "2_info=b",
-                   "count=2", "1_info=No Name!", "[4]", "count=1", "1_info=d", "2_info=stale"}));
+    EXPECT_EQ(AppFile("sel.ini"), Ini({"; groups",
+                                       "[group]",
+                                       "count=4",
+                                       "1=Fx",
+                                       "3=",
+                                       "other=kept",
+                                       "2=No Name!",
+                                       "4=No Name!",
+                                       "",
+                                       "[1]",
+                                       "count=2",
+                                       "1_info=a(1)",
+                                       "2_info=No Name!",
+                                       "[2]",
+                                       "count=0",
+                                       "1_info=stale",
+                                       "[3]",
+                                       "2_info=b",
+                                       "count=2",
+                                       "1_info=No Name!",
+                                       "[4]",
+                                       "count=1",
+                                       "1_info=d",
+                                       "2_info=stale"}));
 }
 
 TEST_F(GroupTreeTest, ARemovedGroupLeavesStaleKeysThatTheNextStartDoesNotRead)
 {
-    WriteAppFile("sel.ini", Ini({"[group]", "1=A", "2=B", "3=C", "count=3", "[1]", "1_info=a", "count=1", "[2]",
-                                 "count=0", "[3]", "1_info=c", "count=1"}));
+    WriteAppFile("sel.ini", Ini({"[group]", "1=A", "2=B", "3=C", "count=3", "[1]", "1_info=a", "count=1",
+                                 "[2]", "count=0", "[3]", "1_info=c", "count=1"}));
     CreateMain();
     Group(2)->Delete();
     frmTirl->SaveGroups();
-    EXPECT_EQ(AppFile("sel.ini"), Ini({"[group]", "1=A", "2=B", "3=C", "count=2", "[1]", "1_info=a", "count=1", "[2]",
-                                       "count=0", "[3]", "1_info=c", "count=1"}));
+    EXPECT_EQ(AppFile("sel.ini"), Ini({"[group]", "1=A", "2=B", "3=C", "count=2", "[1]", "1_info=a",
+                                       "count=1", "[2]", "count=0", "[3]", "1_info=c", "count=1"}));
     DestroyMain();
     CreateMain();
     EXPECT_EQ(TreeLines(Tree()), (std::vector<std::string>{"A(1)", " a", "B(0)"}));
@@ -334,7 +370,8 @@ TEST_F(GroupTreeTest, ARemovedGroupLeavesStaleKeysThatTheNextStartDoesNotRead)
 
 TEST_F(GroupTreeTest, ARemovedEntryLeavesItsOldKeyUnread)
 {
-    WriteAppFile("sel.ini", Ini({"[group]", "1=A", "count=1", "[1]", "1_info=x", "2_info=y", "3_info=z", "count=3"}));
+    WriteAppFile("sel.ini",
+                 Ini({"[group]", "1=A", "count=1", "[1]", "1_info=x", "2_info=y", "3_info=z", "count=3"}));
     CreateMain();
     Group(0)->Item(0)->Delete();
     frmTirl->SaveGroups();
@@ -347,8 +384,8 @@ TEST_F(GroupTreeTest, ARemovedEntryLeavesItsOldKeyUnread)
 
 TEST_F(GroupTreeTest, RemovingTheFirstGroupRenumbersTheOthers)
 {
-    WriteAppFile("sel.ini", Ini({"[group]", "1=A", "2=B", "count=2", "[1]", "1_info=a", "count=1", "[2]", "1_info=b1",
-                                 "2_info=b2", "count=2"}));
+    WriteAppFile("sel.ini", Ini({"[group]", "1=A", "2=B", "count=2", "[1]", "1_info=a", "count=1", "[2]",
+                                 "1_info=b1", "2_info=b2", "count=2"}));
     CreateMain();
     Group(0)->Delete();
     frmTirl->SaveGroups();

@@ -1,0 +1,126 @@
+// Arbitrary bytes as sel.ini, read as LoadGroups reads them and written back as SaveGroups
+// writes the resulting tree: the read stays within its node limit and the counts, and the
+// written file reads back as the tree that was saved.
+#include "uGroupsFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// What a value comes back as from the ini file: blanks around it dropped, then one pair of
+// matching quotes around the rest.
+std::string Stored(const std::string& v)
+{
+    size_t from = 0, to = v.size();
+    while (from < to && IsBlank(v[from]))
+        ++from;
+    while (to > from && IsBlank(v[to - 1]))
+        --to;
+    std::string s = v.substr(from, to - from);
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        s = s.substr(1, s.size() - 2);
+    return s;
+}
+
+// A folder for one input, in memory where the system has it, so a save costs no disk.
+struct InputFolder
+{
+    std::string path;
+    InputFolder()
+    {
+        path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/tirl-groups-XXXXXX");
+        if (!mkdtemp(path.data()))
+            std::abort();
+    }
+    ~InputFolder()
+    {
+        std::remove((path + "/sel.ini").c_str());
+        rmdir(path.c_str());
+    }
+};
+
+String WindowsPath(const std::string& host)
+{
+    String p = "Z:";
+    for (char c : host)
+        p += c == '/' ? '\\' : c;
+    return p;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    InputFolder folder;
+    const std::string host = folder.path + "/sel.ini";
+    {
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        Check(out.good());
+    }
+    const String path = WindowsPath(host);
+
+    TSelGroups loaded;
+    {
+        TIniFile ini(path);
+        loaded = ReadSelGroups(ini);
+    }
+    size_t nodes = 0;
+    for (const TSelGroup& g : loaded) {
+        nodes += 1 + g.entries.size();
+        Check(g.entries.size() <= static_cast<size_t>(g.count > 0 ? g.count : 0));
+        for (const String& e : g.entries)
+            Check(e.size() <= 2047 && e.find_first_of("\r\n") == String::npos);
+        Check(g.name.size() <= 2047 && g.name.find_first_of("\r\n") == String::npos);
+    }
+    Check(nodes <= static_cast<size_t>(kMaxSelNodes));
+    // Below the limit every count was read in full.
+    if (nodes < static_cast<size_t>(kMaxSelNodes))
+        for (const TSelGroup& g : loaded)
+            Check(g.entries.size() == static_cast<size_t>(g.count > 0 ? g.count : 0));
+
+    // The tree LoadGroups builds, and what SaveGroups makes of it.
+    TSelGroups saved;
+    for (const TSelGroup& g : loaded) {
+        const String text = GroupText(g.name, g.count);
+        const String name = GroupName(text);
+        Check(name == g.name.substr(0, g.name.find('(')));
+        saved.push_back({name, 0, g.entries});
+    }
+    {
+        TIniFile ini(path);
+        WriteSelGroups(ini, saved);
+        ini.UpdateFile();
+    }
+
+    TSelGroups again;
+    {
+        TIniFile ini(path);
+        again = ReadSelGroups(ini);
+    }
+    Check(again.size() == saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        Check(again[i].name == Stored(saved[i].name));
+        Check(again[i].count == static_cast<int>(saved[i].entries.size()));
+        Check(again[i].entries.size() == saved[i].entries.size());
+        for (size_t j = 0; j < saved[i].entries.size(); ++j)
+            Check(again[i].entries[j] == Stored(saved[i].entries[j]));
+    }
+    return 0;
+}
