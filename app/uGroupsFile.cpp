@@ -5,10 +5,10 @@ const String kGroupSection = "group";
 const String kNoName = "No Name!";
 } // namespace
 
-TSelGroups ReadSelGroups(TIniFile& ini)
+TSelGroups ReadSelGroups(TIniFile& ini, int maxNodes)
 {
     TSelGroups groups;
-    int budget = kMaxSelNodes;
+    int budget = maxNodes;
     const int n = ini.ReadInteger(kGroupSection, "count", 0);
     for (int g = 1; g <= n && budget > 0; ++g) {
         const String section = IntToStr(g);

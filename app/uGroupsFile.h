@@ -18,8 +18,8 @@ using TSelGroups = std::vector<TSelGroup>;
 constexpr int kMaxSelNodes = 100000;
 
 // Reads the groups up to their counts; a missing name or entry is "No Name!". Stops once
-// kMaxSelNodes groups and entries have been read.
-TSelGroups ReadSelGroups(TIniFile& ini);
+// `maxNodes` groups and entries have been read.
+TSelGroups ReadSelGroups(TIniFile& ini, int maxNodes = kMaxSelNodes);
 // Writes the groups numbered from 1, then section group's count; erases nothing.
 void WriteSelGroups(TIniFile& ini, const TSelGroups& groups);
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// A smaller cap than the program's keeps each run short; the rule it checks is the same.
+constexpr int kFuzzNodes = 2000;
+
 void Check(bool ok)
 {
     if (!ok)
@@ -79,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSelGroups loaded;
     {
         TIniFile ini(path);
-        loaded = ReadSelGroups(ini);
+        loaded = ReadSelGroups(ini, kFuzzNodes);
     }
     size_t nodes = 0;
     for (const TSelGroup& g : loaded) {
@@ -89,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(e.size() <= 2047 && e.find_first_of("\r\n") == String::npos);
         Check(g.name.size() <= 2047 && g.name.find_first_of("\r\n") == String::npos);
     }
-    Check(nodes <= static_cast<size_t>(kMaxSelNodes));
+    Check(nodes <= static_cast<size_t>(kFuzzNodes));
     // Below the limit every count was read in full.
-    if (nodes < static_cast<size_t>(kMaxSelNodes))
+    if (nodes < static_cast<size_t>(kFuzzNodes))
         for (const TSelGroup& g : loaded)
             Check(g.entries.size() == static_cast<size_t>(g.count > 0 ? g.count : 0));
 
@@ -112,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSelGroups again;
     {
         TIniFile ini(path);
-        again = ReadSelGroups(ini);
+        again = ReadSelGroups(ini, kFuzzNodes);
     }
     Check(again.size() == saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
