@@ -26,7 +26,7 @@ public:
     {
         setAttribute(Qt::WA_StyledBackground, true);
         setProperty("skinObject", QStringLiteral("Message"));
-        QFont f(QStringLiteral("MS Sans Serif"));
+        QFont f(QString::fromStdString(HostFontFamily("MS Sans Serif")));
         f.setPixelSize(11);
         setFont(f);
     }

@@ -110,7 +110,7 @@ void TControl::SetCaption(const String& c) { caption_ = c; }
 void TControl::SetFont(const TFont& f)
 {
     Font = f;
-    QFont qf(QString::fromStdString(f.Name));
+    QFont qf(QString::fromStdString(HostFontFamily(f.Name)));
     qf.setPixelSize(f.Height);
     qf.setBold(f.Style & fsBold);
     qf.setItalic(f.Style & fsItalic);

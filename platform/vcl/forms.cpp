@@ -478,10 +478,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     if (!QApplication::instance())
         impl_->ownApp = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    // The fonts the windows name, with metric-compatible faces of this machine.
-    for (const char* name : {"MS Sans Serif", "Arial", "Tahoma"})
-        QFont::insertSubstitutions(name, {"Liberation Sans", "Arimo", "DejaVu Sans"});
-    QFont base("MS Sans Serif");
+    // The windows' font, in the metric-compatible face of this machine.
+    QFont base(QString::fromStdString(HostFontFamily("MS Sans Serif")));
     base.setPixelSize(11);
     QApplication::setFont(base);
     Application = this;

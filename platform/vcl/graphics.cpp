@@ -14,6 +14,21 @@ struct Painter
 };
 } // namespace
 
+String HostFontFamily(const String& name)
+{
+    static const struct
+    {
+        const char* named;
+        const char* host;
+    } faces[] = {{"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
+                 {"Arial", "Liberation Sans"},         {"Tahoma", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+    for (const auto& f : faces)
+        if (QString::fromStdString(name).compare(f.named, Qt::CaseInsensitive) == 0)
+            return f.host;
+    return name;
+}
+
 TBitmap::TBitmap(int width, int height) : image_(std::make_unique<QImage>())
 {
     SetSize(width, height);
@@ -140,7 +155,7 @@ void TCanvas::LineTo(int x, int y)
 void TCanvas::TextRect(const TRect& r, const String& text, bool centre)
 {
     Painter pp(owner_->Image());
-    QFont f(QString::fromStdString(Font.Name));
+    QFont f(QString::fromStdString(HostFontFamily(Font.Name)));
     f.setPixelSize(Font.Height);
     f.setBold(Font.Style & fsBold);
     f.setItalic(Font.Style & fsItalic);

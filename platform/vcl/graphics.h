@@ -24,6 +24,10 @@ inline TColor RGB(int r, int g, int b) { return (TColor(b & 255) << 16) | (TColo
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
 
+// The face of this machine that stands in for a font the windows name ("MS Sans Serif",
+// "Arial", …): a metric-compatible one, so that texts fit where they were laid out.
+String HostFontFamily(const String& name);
+
 struct TFont
 {
     String Name = "MS Sans Serif";
