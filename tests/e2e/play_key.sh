@@ -36,7 +36,7 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 
 export XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-TIRL_MOVIE_TRACE="${TIRL_E2E_TRACE:-/dev/null}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/out.raw" "$dir/Tirl" >"$dir/log" 2>&1 &
+TIRL_MOVIE_TRACE="$dir/trace" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/out.raw" "$dir/Tirl" >"$dir/log" 2>&1 &
 pid=$!
 win=""
 for _ in $(seq 100); do
@@ -45,12 +45,15 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$dir/log"; exit 1; }
-sleep 3 # the loading dialog hands the slots over in about two seconds
+# The loading dialog hands the slots over in about two seconds; its last call is slot 19's volume.
+for _ in $(seq 300); do grep -q "^var	se_vol_19	" "$dir/trace" 2>/dev/null && break; sleep 0.1; done
+grep -q "^var	se_vol_19	" "$dir/trace" || { echo "FAIL: the loading dialog did not finish"; exit 1; }
+sleep 0.3
 
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The sound button in the bottom bar, then the player's title strip for the focus, then key 0.
 xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1
-sleep 0.3
+for _ in $(seq 50); do grep -q "^var	playerSoundSwitch	on" "$dir/trace" && break; sleep 0.1; done
 xdotool mousemove --window "$win" 250 60 click 1
 sleep 0.3
 xdotool key 0
