@@ -4,6 +4,8 @@
 #include "vclfixture.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include "vcl/formframe.h"
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -227,6 +229,31 @@ TEST_F(FormsTest, AnUnansweredModalFailsInsteadOfHanging)
     ModalSeam::Install([&](const std::string& what) { reported = what; });
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
     EXPECT_NE(reported.find("no answer"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormsTest, DraggingTheTitleBarMovesTheWindow)
+{
+    TForm form(nullptr);
+    form.SetClientSize(300, 200);
+    form.SetBounds(100, 80, form.Width(), form.Height());
+    form.Show();
+    QWidget* title = form.FrameWindow()->TitleBar();
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QPointF local = title->mapFromGlobal(global);
+        QMouseEvent e(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(title, &e);
+    };
+    QPoint start = form.FrameWindow()->geometry().topLeft() + QPoint(60, 12);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(35, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(35, 20), Qt::NoButton);
+    EXPECT_EQ(form.Left(), 135);
+    EXPECT_EQ(form.Top(), 100);
+    form.Hide();
 }
 
 } // namespace
