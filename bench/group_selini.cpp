@@ -8,41 +8,17 @@
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
 
+#include "tempdir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tirl-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        host_ = pattern;
-        tirl::win::MapDrive('B', host_);
-    }
-    ~BenchFolder()
-    {
-        tirl::win::UnmapDrive('B');
-        std::filesystem::remove_all(host_);
-    }
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(host_ + "/" + name, std::ios::binary) << bytes;
-    }
-
-private:
-    std::string host_;
-};
 
 std::string ThousandGroups()
 {
@@ -61,7 +37,7 @@ std::string ThousandGroups()
 // The main window's components without its start-up: the tree and nothing that plays.
 struct Window
 {
-    BenchFolder folder;
+    tirl::test::MappedDrive folder{'B'}; // B: is a fresh temporary folder
     Window()
     {
         ProgramDir = "B:\\";
@@ -77,7 +53,7 @@ struct Window
 void LoadThousandGroups(benchmark::State& state)
 {
     Window w;
-    w.folder.Write("sel.ini", ThousandGroups());
+    w.folder.Dir().Write("sel.ini", ThousandGroups());
     for (auto _ : state) {
         frmTirl->ClearGroups();
         frmTirl->LoadGroups();
@@ -89,7 +65,7 @@ BENCHMARK(LoadThousandGroups)->Unit(benchmark::kMillisecond);
 void SaveThousandGroups(benchmark::State& state)
 {
     Window w;
-    w.folder.Write("sel.ini", ThousandGroups());
+    w.folder.Dir().Write("sel.ini", ThousandGroups());
     frmTirl->ClearGroups();
     frmTirl->LoadGroups();
     for (auto _ : state)
@@ -100,7 +76,7 @@ BENCHMARK(SaveThousandGroups)->Unit(benchmark::kMillisecond);
 void LoadAndSaveThousandGroups(benchmark::State& state)
 {
     Window w;
-    w.folder.Write("sel.ini", ThousandGroups());
+    w.folder.Dir().Write("sel.ini", ThousandGroups());
     for (auto _ : state) {
         frmTirl->ClearGroups();
         frmTirl->LoadGroups();
@@ -113,7 +89,7 @@ BENCHMARK(LoadAndSaveThousandGroups)->Unit(benchmark::kMillisecond);
 void LoadHugeCount(benchmark::State& state)
 {
     Window w;
-    w.folder.Write("sel.ini", "[group]\r\ncount=2147483647\r\n");
+    w.folder.Dir().Write("sel.ini", "[group]\r\ncount=2147483647\r\n");
     for (auto _ : state) {
         frmTirl->ClearGroups();
         frmTirl->LoadGroups();
@@ -125,8 +101,8 @@ BENCHMARK(LoadHugeCount)->Unit(benchmark::kMillisecond);
 // The reading alone, without tree nodes, for the same file.
 void ReadHugeCount(benchmark::State& state)
 {
-    BenchFolder folder;
-    folder.Write("sel.ini", "[group]\r\ncount=2147483647\r\n");
+    tirl::test::MappedDrive folder{'B'}; // B: is a fresh temporary folder
+    folder.Dir().Write("sel.ini", "[group]\r\ncount=2147483647\r\n");
     for (auto _ : state) {
         TIniFile ini("B:\\sel.ini");
         benchmark::DoNotOptimize(ReadSelGroups(ini));

@@ -3,40 +3,20 @@
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
 
+#include "tempdir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tirl-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        host_ = pattern;
-        tirl::win::MapDrive('B', host_);
-    }
-    ~BenchFolder()
-    {
-        tirl::win::UnmapDrive('B');
-        std::filesystem::remove_all(host_);
-    }
-    std::string Host(const std::string& name) const { return host_ + "/" + name; }
-
-private:
-    std::string host_;
-};
 
 void KeyIniReadAndWrite(benchmark::State& state)
 {
-    BenchFolder folder;
+    tirl::test::MappedDrive folder{'B'}; // B: is a fresh temporary folder
     const String path = "B:\\Key.ini";
     {
         TIniFile ini(path);
@@ -63,7 +43,7 @@ BENCHMARK(KeyIniReadAndWrite)->Unit(benchmark::kMicrosecond);
 // Arg 0: each save starts without the file; 1: each save replaces the keys of the last one.
 void SelIniThousandGroups(benchmark::State& state)
 {
-    BenchFolder folder;
+    tirl::test::MappedDrive folder{'B'}; // B: is a fresh temporary folder
     const String path = "B:\\sel.ini";
     const bool fresh = state.range(0) == 0;
     for (auto _ : state) {

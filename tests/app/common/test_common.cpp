@@ -1,3 +1,4 @@
+#include "scopedenv.h"
 #include "tempdir.h"
 #include "uCommon.h"
 #include "win/registry.h"
@@ -18,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using tirl::test::MappedDrive;
+using tirl::test::ScopedEnv;
 using tirl::test::TempDir;
 
 namespace {
@@ -71,28 +73,6 @@ std::optional<std::string> ExecArgument(const std::string& value)
     }
     return arg;
 }
-
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // A fresh program folder "D:\App\" and a private autostart folder for every test.
 class Common : public ::testing::Test

@@ -1,3 +1,4 @@
+#include "scopedenv.h"
 #include "tempdir.h"
 #include "win/registry.h"
 #include "win/winpath.h"
@@ -13,38 +14,13 @@
 
 namespace fs = std::filesystem;
 using tirl::test::MappedDrive;
+using tirl::test::ScopedEnv;
 using tirl::test::TempDir;
 using namespace tirl::win;
 
 namespace {
 
 const char* const kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<std::string> Lines(const std::string& text)
 {
