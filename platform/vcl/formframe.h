@@ -47,5 +47,4 @@ private:
     TFrameStyle style_;
     bool dragging_ = false;
     QPoint dragOffset_;
-    bool closingByCode_ = false;
 };

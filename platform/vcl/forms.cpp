@@ -124,8 +124,6 @@ void TFormFrame::closeEvent(QCloseEvent* e)
 {
     // The form hides itself when its close goes through; a close that fails keeps it.
     e->ignore();
-    if (closingByCode_)
-        return;
     RequestClose();
 }
 

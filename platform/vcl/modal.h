@@ -68,11 +68,6 @@ public:
     static bool AdvanceToNext();
 
     // The layer's side: timers register here while the clock is on.
-    struct Timer
-    {
-        std::int64_t due;
-        std::function<void()> fire;
-    };
     static int Add(std::int64_t interval, std::function<void()> fire);
     static void Remove(int id);
 };
