@@ -1,0 +1,101 @@
+# Shared steps of the end-to-end tests: a private copy of the built program in a temporary
+# folder, a virtual X display of its own, the program started on it, and waits with a time
+# limit. Source it after setting `build`; every script gets its own folder and display, so
+# the tests can run in parallel.
+#   e2e_need TOOL...        skip (exit 77) when a tool is missing
+#   e2e_setup               $dir with the program, its movies and a private config
+#   e2e_display [WxH]       starts Xvfb on a free display, exports DISPLAY
+#   e2e_start [ENV=VAL...]  starts the program (trace in $dir/trace, log in $dir/log), sets $pid
+#   e2e_wait_window         sets $win to the visible main window
+#   e2e_wait_loaded         waits until the loading dialog has handed everything over
+#   e2e_wait_exit [SECS]    waits for the program to end, sets $status
+#   e2e_fail MESSAGE        prints the message and the program's log, exits 1
+set -euo pipefail
+
+dir=""
+xvfb=""
+pid=""
+status=""
+win=""
+
+e2e_need() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+    done
+}
+
+e2e_cleanup() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+    [ -n "${E2E_EXTRA_PIDS:-}" ] && kill $E2E_EXTRA_PIDS 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    if [ -n "$dir" ]; then
+        [ -n "${TIRL_E2E_KEEP:-}" ] && echo "kept $dir" || rm -rf "$dir"
+    fi
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    echo "FAIL: $*"
+    [ -f "$dir/log" ] && sed 's/^/  log: /' "$dir/log" | tail -40
+    exit 1
+}
+
+e2e_setup() {
+    dir=$(mktemp -d)
+    cp "$build/app/Tirl" "$build/app/log-ok.swf" "$dir/"
+    cp -r "$build/app/plug-in" "$dir/"
+    export XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+e2e_display() {
+    local size=${1:-1280x800}
+    local fifo="$dir/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb=$!
+    local n
+    read -r -t 20 n <"$fifo" || e2e_fail "Xvfb did not start"
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+e2e_start() {
+    env QT_QPA_PLATFORM=xcb TIRL_MOVIE_TRACE="$dir/trace" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+        "$@" "$dir/Tirl" >"$dir/log" 2>&1 &
+    pid=$!
+}
+
+e2e_wait_window() {
+    win=""
+    for _ in $(seq 150); do
+        win=$(xdotool search --onlyvisible --name '^TIRL$' 2>/dev/null | head -1 || true)
+        [ -n "$win" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended before its window appeared"
+        sleep 0.1
+    done
+    e2e_fail "the main window did not appear"
+}
+
+# The loading dialog's last call is slot 19's volume.
+e2e_wait_loaded() {
+    for _ in $(seq 300); do
+        grep -q "^var	se_vol_19	" "$dir/trace" 2>/dev/null && { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    e2e_fail "the loading dialog did not finish"
+}
+
+e2e_wait_exit() {
+    local secs=${1:-10}
+    for _ in $(seq $((secs * 10))); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        e2e_fail "the program did not end"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    pid=""
+}
