@@ -215,8 +215,9 @@ TEST_F(EditDialogTest, TheSoundEntryDialogIsBuiltAsItsFormDataSays)
             EXPECT_EQ(r.c->Height(), r.height);
         }
         EXPECT_EQ(r.c->Caption(), r.caption);
-        if (r.tab >= 0)
+        if (r.tab >= 0) {
             EXPECT_EQ(r.c->TabOrder(), r.tab);
+        }
     }
     EXPECT_TRUE(d.edtSoundPath->OnButtonClick != nullptr);
     EXPECT_EQ(d.SeSkinButton1->Kind(), bkOK);
@@ -278,8 +279,9 @@ TEST_F(EditDialogTest, TheGroupCaptionDialogIsBuiltAsItsFormDataSays)
             EXPECT_EQ(r.c->Height(), r.height);
         }
         EXPECT_EQ(r.c->Caption(), r.caption);
-        if (r.tab >= 0)
+        if (r.tab >= 0) {
             EXPECT_EQ(r.c->TabOrder(), r.tab);
+        }
     }
     EXPECT_EQ(d.DefaultButton, d.SeSkinButton1);
     EXPECT_EQ(d.SeSkinButton1->Kind(), bkOK);

@@ -541,8 +541,9 @@ TEST_F(GroupCommandTest, EachCommandChangesTheTreeAsItShould)
         }
 
         EXPECT_EQ(Lines(), c.after);
-        if (c.selected != "*")
+        if (c.selected != "*") {
             EXPECT_EQ(PathOf(Tree()->Selected()), c.selected);
+        }
         EXPECT_EQ(seen, c.seen);
         EXPECT_EQ(ModalSeam::Pending(), 0u) << "answers left unused";
         ModalSeam::ClearPending();

@@ -471,8 +471,9 @@ TEST_F(GroupTreeTest, ARightPressSelectsAndOpensTheMenuBesideTheWindow)
             EXPECT_EQ(menu->MenuWidget()->pos(), QPoint(r.Left, r.Top));
         }
         TTreeNode* sel = Tree()->Selected();
-        if (std::string(c.selectedAfter) != "*")
+        if (std::string(c.selectedAfter) != "*") {
             EXPECT_EQ(sel ? sel->Text() : "", c.selectedAfter);
+        }
         menu->CloseUp();
     }
 }

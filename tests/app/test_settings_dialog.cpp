@@ -448,8 +448,9 @@ TEST_F(SettingsDialogTest, OkWithoutAPathChangeLoadsNothingAndSaves)
         EXPECT_EQ(Stored("playback", "volumn"), "100");
         EXPECT_EQ(Stored("window", "keypanel"), "1");
         EXPECT_EQ(RunValueExists(), c.autorun);
-        if (c.autorun)
+        if (c.autorun) {
             EXPECT_NE(RunValueText().find("Tirl.exe"), std::string::npos) << RunValueText();
+        }
         DestroyMain();
     }
 }

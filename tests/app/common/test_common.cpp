@@ -403,8 +403,9 @@ TEST_F(Common, UnwritableSettingsFileRaisesAndKeepsTheOldFile)
         }
         c.undo(*this);
         EXPECT_EQ(message, "Unable to write to D:\\App\\settings.ini") << c.what;
-        if (fs::is_regular_file(drive_.Host("App/settings.ini")))
+        if (fs::is_regular_file(drive_.Host("App/settings.ini"))) {
             EXPECT_EQ(Ini(), old) << c.what;
+        }
         EXPECT_FALSE(fs::exists(Entry())) << c.what << ": the Run value was written after the failure";
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(drive_.Host("App")))
