@@ -433,7 +433,8 @@ TEST_F(GroupTreeTest, ARightPressSelectsAndOpensTheMenuBesideTheWindow)
     frmTirl->SetBounds(100, 50, frmTirl->Width(), frmTirl->Height());
     TSeSkinPopupMenu* menu = frmTirl->ssTreeMenu;
 
-    // The Part's point: (10, 20) with the window at (100, 50) opens at (110, 130).
+    // The menu opens at the press plus the window's place and 60 down: (10, 20) with the
+    // window at (100, 50) opens at (110, 130).
     frmTirl->sstMainMouseDown(Tree(), TMouseButton::mbRight, 0, 10, 20);
     ASSERT_TRUE(menu->IsOpen());
     EXPECT_EQ(menu->MenuWidget()->pos(), QPoint(110, 130));
