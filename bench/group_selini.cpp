@@ -85,7 +85,7 @@ void LoadAndSaveThousandGroups(benchmark::State& state)
 }
 BENCHMARK(LoadAndSaveThousandGroups)->Unit(benchmark::kMillisecond);
 
-// A count of 2147483647 and no other keys: the reader stops at its node limit.
+// A count of 2147483647 and no other keys: the reader stops at its group cap.
 void LoadHugeCount(benchmark::State& state)
 {
     Window w;
