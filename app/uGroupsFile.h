@@ -14,12 +14,15 @@ struct TSelGroup
 using TSelGroups = std::vector<TSelGroup>;
 
 // A sel.ini can claim any count up to 2147483647 and the reader fills missing keys with
-// defaults, so the nodes read are capped: groups and entries together.
-constexpr int kMaxSelNodes = 100000;
+// defaults, so the groups read, and their entries all together, are capped.
+constexpr int kMaxSelGroups = 10000;
+constexpr int kMaxSelEntries = 100000;
 
-// Reads the groups up to their counts; a missing name or entry is "No Name!". Stops once
-// `maxNodes` groups and entries have been read.
-TSelGroups ReadSelGroups(TIniFile& ini, int maxNodes = kMaxSelNodes);
+// Reads every group's name and count first (a missing name is "No Name!"), at most
+// `maxGroups` groups, then each group's entries up to its count (a missing entry is
+// "No Name!"). When the counts together ask for more than `maxEntries`, each group gets
+// what it asks for up to one common share, so an absurd count cuts only its own group.
+TSelGroups ReadSelGroups(TIniFile& ini, int maxGroups = kMaxSelGroups, int maxEntries = kMaxSelEntries);
 // Writes the groups numbered from 1, then section group's count; erases nothing.
 void WriteSelGroups(TIniFile& ini, const TSelGroups& groups);
 

@@ -109,6 +109,9 @@ public:
     // The movie control, created by FormCreate, and its window procedure from before.
     TShockwaveFlash* flashPlayer = nullptr;
     TWndMethod oldFlashWndProc;
+    // The player path that LoadPlayerInterface last loaded: the settings dialog reloads
+    // only a path other than this one.
+    String loadedPlayer;
 
     // Window life and commands.
     void FormCreate(TObject* Sender);

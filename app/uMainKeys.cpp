@@ -8,16 +8,40 @@
 #include "vcl/inifiles.h"
 #include "vcl/stdctrls.h"
 #include "win/files.h"
+#include "win/profile.h"
 #include "win/shortdate.h"
+
+namespace {
+
+// A stored sound path as LoadKeys takes it: without a colon it lies under the program directory.
+String KeyPath(const String& stored)
+{
+    return stored.find(':') == String::npos ? ProgramDir + stored : stored;
+}
+
+// What SaveKeys stores for a slot: the path relative to the program directory when that
+// reads back as the same path, else the whole path, quoted when the ini reader would trim
+// blanks or quotes off it. A name holding ':' or starting with a blank is found again so.
+String StoredKeyPath(const String& path)
+{
+    if (path.empty())
+        return path;
+    const String relative = DeleteAll(path, ProgramDir);
+    if (KeyPath(tirl::win::ProfileValueAsRead(relative)) == path)
+        return relative;
+    if (tirl::win::ProfileValueAsRead(path) == path)
+        return path;
+    return "\"" + path + "\"";
+}
+
+} // namespace
 
 void TfrmTirl::LoadKeys()
 {
     TIniFile ini(ProgramDir + "Key.ini");
     for (int n = 0; n < 20; ++n) {
         TListItem* row = sslList->Items().Item(n);
-        String path = ini.ReadString("key", IntToStr(n), "");
-        if (path.find(':') == String::npos)
-            path = ProgramDir + path;
+        const String path = KeyPath(ini.ReadString("key", IntToStr(n), ""));
         if (FileExists(path))
             row->SubItems.SetStrings(1, path);
         row->SubItems.SetStrings(0, IntToStr(ini.ReadInteger("volumn", IntToStr(n), 100)));
@@ -29,7 +53,7 @@ void TfrmTirl::SaveKeys()
     TIniFile ini(ProgramDir + "Key.ini");
     for (int n = 0; n < 20; ++n) {
         TListItem* row = sslList->Items().Item(n);
-        ini.WriteString("key", IntToStr(n), DeleteAll(row->SubItems.Strings(1), ProgramDir));
+        ini.WriteString("key", IntToStr(n), StoredKeyPath(row->SubItems.Strings(1)));
         ini.WriteInteger("volumn", IntToStr(n), StrToIntDef(row->SubItems.Strings(0), 0));
     }
     ini.UpdateFile();
@@ -47,7 +71,10 @@ void TfrmTirl::sslList1DblClick(TObject* Sender)
     SendVariable("currentIndex", IntToStr(row->Index()));
 }
 
-void TfrmTirl::sslList1Click(TObject* Sender) { SendLoopFlags(); }
+void TfrmTirl::sslList1Click(TObject* Sender)
+{
+    SendLoopFlags();
+}
 
 void TfrmTirl::CustomItem9Click(TObject* Sender)
 {

@@ -1,7 +1,7 @@
 // The hosted player interface and the movie variables it hears.
 #include "skin/skinctrls.h"
-#include "uCommon.h"
 #include "skin/skinmessage.h"
+#include "uCommon.h"
 #include "uMain.h"
 #include "vcl/comctrls.h"
 #include "vcl/stdctrls.h"
@@ -39,6 +39,7 @@ void TfrmTirl::FlashWindowProc(TMessage& Message)
 
 void TfrmTirl::LoadPlayerInterface()
 {
+    loadedPlayer = Settings.player;
     flashPlayer->SetMovie(ToWide(ProgramDir + Settings.player));
     if (FileExists(FromWide(flashPlayer->Movie()))) {
         flashPlayer->Play();

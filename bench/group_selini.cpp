@@ -85,7 +85,7 @@ void LoadAndSaveThousandGroups(benchmark::State& state)
 }
 BENCHMARK(LoadAndSaveThousandGroups)->Unit(benchmark::kMillisecond);
 
-// A count of 2147483647 and no other keys: the reader stops at its node limit.
+// A count of 2147483647 and no other keys: the reader stops at its group cap.
 void LoadHugeCount(benchmark::State& state)
 {
     Window w;
@@ -97,6 +97,23 @@ void LoadHugeCount(benchmark::State& state)
     state.counters["nodes"] = frmTirl->sstMain->Items().Count();
 }
 BENCHMARK(LoadHugeCount)->Unit(benchmark::kMillisecond);
+
+// A group count near the group cap, each group claiming 2147483647 entries: the start at
+// its most nodes, every group with its share of the entry cap.
+void LoadHugeCountsEverywhere(benchmark::State& state)
+{
+    Window w;
+    std::string ini = "[group]\r\ncount=2147483647\r\n";
+    for (int g = 1; g <= kMaxSelGroups; ++g)
+        ini += "[" + std::to_string(g) + "]\r\ncount=2147483647\r\n";
+    w.folder.Dir().Write("sel.ini", ini);
+    for (auto _ : state) {
+        frmTirl->ClearGroups();
+        frmTirl->LoadGroups();
+    }
+    state.counters["nodes"] = frmTirl->sstMain->Items().Count();
+}
+BENCHMARK(LoadHugeCountsEverywhere)->Unit(benchmark::kMillisecond);
 
 // The reading alone, without tree nodes, for the same file.
 void ReadHugeCount(benchmark::State& state)

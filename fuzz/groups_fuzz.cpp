@@ -1,8 +1,10 @@
 // Arbitrary bytes as sel.ini, read as LoadGroups reads them and written back as SaveGroups
-// writes the resulting tree: the read stays within its node limit and the counts, and the
-// written file reads back as the tree that was saved.
+// writes the resulting tree: the read stays within its caps and the counts, shares the entry
+// cap so that no count takes the entries of the other groups, and the written file reads
+// back as the tree that was saved.
 #include "uGroupsFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +14,9 @@
 
 namespace {
 
-// A smaller cap than the program's keeps each run short; the rule it checks is the same.
-constexpr int kFuzzNodes = 2000;
+// Smaller caps than the program's keep each run short; the rules they check are the same.
+constexpr int kFuzzGroups = 200;
+constexpr int kFuzzEntries = 2000;
 
 void Check(bool ok)
 {
@@ -82,21 +85,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSelGroups loaded;
     {
         TIniFile ini(path);
-        loaded = ReadSelGroups(ini, kFuzzNodes);
+        loaded = ReadSelGroups(ini, kFuzzGroups, kFuzzEntries);
     }
-    size_t nodes = 0;
+    auto wanted = [](const TSelGroup& g) { return static_cast<size_t>(g.count > 0 ? g.count : 0); };
+    size_t entries = 0;
     for (const TSelGroup& g : loaded) {
-        nodes += 1 + g.entries.size();
-        Check(g.entries.size() <= static_cast<size_t>(g.count > 0 ? g.count : 0));
+        entries += g.entries.size();
+        Check(g.entries.size() <= wanted(g));
         for (const String& e : g.entries)
             Check(e.size() <= 2047 && e.find_first_of("\r\n") == String::npos);
         Check(g.name.size() <= 2047 && g.name.find_first_of("\r\n") == String::npos);
     }
-    Check(nodes <= static_cast<size_t>(kFuzzNodes));
-    // Below the limit every count was read in full.
-    if (nodes < static_cast<size_t>(kFuzzNodes))
+    Check(loaded.size() <= static_cast<size_t>(kFuzzGroups));
+    Check(entries <= static_cast<size_t>(kFuzzEntries));
+    // Below the limit every count was read in full; at it, a group that was cut got no less
+    // than any other group (within one), so no count takes the entries of the others.
+    for (const TSelGroup& cut : loaded) {
+        if (cut.entries.size() == wanted(cut))
+            continue;
+        Check(entries == static_cast<size_t>(kFuzzEntries));
         for (const TSelGroup& g : loaded)
-            Check(g.entries.size() == static_cast<size_t>(g.count > 0 ? g.count : 0));
+            Check(g.entries.size() + 1 >= std::min(wanted(g), cut.entries.size()));
+    }
 
     // The tree LoadGroups builds, and what SaveGroups makes of it.
     TSelGroups saved;
@@ -115,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSelGroups again;
     {
         TIniFile ini(path);
-        again = ReadSelGroups(ini, kFuzzNodes);
+        again = ReadSelGroups(ini, kFuzzGroups, kFuzzEntries);
     }
     Check(again.size() == saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {

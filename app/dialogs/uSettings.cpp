@@ -41,8 +41,9 @@ void TfrmSettings::SeSkinButton1Click(TObject* Sender)
     const String path = text == ToWide(Settings.player) ? Settings.player : FromWide(text);
     Settings.player = DeleteAll(path, ProgramDir);
 
-    // Compared with the path read at start, so only a path other than that one reloads.
-    if (Settings.player != Settings.startplayer) {
+    // Compared with the movie loaded now, not the one of the start: switching back to the
+    // start-up movie loads it again, and an OK without a change never reloads.
+    if (Settings.player != frmTirl->loadedPlayer) {
         frmTirl->LoadPlayerInterface();
         frmLoading = NewForm<TfrmLoading>(this);
         frmLoading->ShowModal();

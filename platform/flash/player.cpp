@@ -2,6 +2,7 @@
 
 #include "win/winpath.h"
 
+#include <algorithm>
 
 namespace tirl::flash {
 
@@ -34,12 +35,21 @@ std::optional<int> SlotSuffix(const std::string& name, const std::string& prefix
     return n;
 }
 
+// A volume: a whole number with an optional sign, limited to 0-100 however long it is, so
+// a stored volume out of range plays at the nearer end instead of being dropped.
 std::optional<int> Percent(const std::string& value)
 {
-    auto v = ParseWhole(value);
-    if (!v || *v > 100)
+    size_t i = value.empty() || (value[0] != '+' && value[0] != '-') ? 0 : 1;
+    const bool negative = i == 1 && value[0] == '-';
+    if (i == value.size())
         return std::nullopt;
-    return v;
+    int v = 0;
+    for (; i < value.size(); ++i) {
+        if (value[i] < '0' || value[i] > '9')
+            return std::nullopt;
+        v = std::min(101, v * 10 + (value[i] - '0'));
+    }
+    return negative ? 0 : std::min(v, 100);
 }
 
 std::string FileName(const std::string& windowsPath)
@@ -116,8 +126,10 @@ void Player::SetVariable(const std::string& name, const std::string& value)
         return;
     }
     if (name == "preVol") {
-        preVol_ = value;
-        ++revision_;
+        if (auto v = Percent(value)) {
+            preVol_ = std::to_string(*v);
+            ++revision_;
+        }
     }
 }
 

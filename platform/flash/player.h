@@ -30,7 +30,8 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // One movie variable; unknown names and values out of their range are ignored.
+    // One movie variable; unknown names and values that are not of their kind are ignored,
+    // volumes are limited to 0-100.
     void SetVariable(const std::string& name, const std::string& value);
 
     // A new movie starts with empty slots; the output switch and master volume stay.

@@ -1,6 +1,7 @@
 #pragma once
 #include "vcl/sysutils.h"
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -27,18 +28,28 @@ struct TPoint
     bool operator==(const TPoint&) const = default;
 };
 
+// A wide result brought back into int, stopping at its ends instead of wrapping.
+constexpr int SaturateInt(long long v)
+{
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
 struct TRect
 {
     int Left = 0;
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    int Width() const { return SaturateInt(static_cast<long long>(Right) - Left); }
+    int Height() const { return SaturateInt(static_cast<long long>(Bottom) - Top); }
     bool operator==(const TRect&) const = default;
 };
 
-inline TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+inline TRect Bounds(int left, int top, int width, int height)
+{
+    return {left, top, SaturateInt(static_cast<long long>(left) + width),
+            SaturateInt(static_cast<long long>(top) + height)};
+}
 
 // Modal results, as the class library numbers them.
 using TModalResult = int;

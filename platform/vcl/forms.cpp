@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -262,12 +263,37 @@ void TForm::ApplyFrame()
     SetClientSize(cw, ch);
 }
 
+namespace {
+// The narrowest frame that still shows its caption and buttons.
+constexpr int kMinTitleWidth = 112;
+
+// Where a window can stand, as Windows keeps it: the outer size between the frame with its
+// title bar and the available area of its screen, and the whole window on that area, so a
+// stored place or size from another screen (or a damaged file) still gives a usable window.
+QRect ReachableBounds(int left, int top, int width, int height, const TFrameStyle& frame)
+{
+    const QPoint centre(SaturateInt(static_cast<long long>(left) + std::max(0, width) / 2),
+                        SaturateInt(static_cast<long long>(top) + std::max(0, height) / 2));
+    QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int minWidth = std::min(area.width(), 2 * frame.border + kMinTitleWidth);
+    const int minHeight = std::min(area.height(), 2 * frame.border + frame.titleHeight);
+    const int w = std::clamp(width, minWidth, area.width());
+    const int h = std::clamp(height, minHeight, area.height());
+    return QRect(std::clamp(left, area.left(), area.left() + area.width() - w),
+                 std::clamp(top, area.top(), area.top() + area.height() - h), w, h);
+}
+} // namespace
+
 TRect TForm::AdjustedClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
 QWidget* TForm::ClientWidget() const { return frame_->Client(); }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    TRect r = Bounds(left, top, std::max(0, width), std::max(0, height));
+    const QRect place = ReachableBounds(left, top, width, height, Frame);
+    TRect r = Bounds(place.x(), place.y(), place.width(), place.height());
     bool resized = r.Width() != bounds_.Width() || r.Height() != bounds_.Height();
     bounds_ = r;
     frame_->setGeometry(r.Left, r.Top, r.Width(), r.Height());

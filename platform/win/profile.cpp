@@ -258,6 +258,11 @@ void ProfileFile::Write(const std::string& section, const std::string& key, cons
     ++s.insertAt;
 }
 
+std::string ProfileValueAsRead(const std::string& written)
+{
+    return CutUtf8(EntryValue(WithoutLineBreaks(written), 0), kProfileValueLimit);
+}
+
 bool ProfileFile::Dirty() const
 {
     return impl_->dirty;

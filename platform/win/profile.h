@@ -51,9 +51,15 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The text that a read delivers for a value written as `written`: line breaks become
+// blanks, blanks around it go, then one pair of matching quotes ('"' or "'") around the
+// rest, and it is cut at the read limit.
+std::string ProfileValueAsRead(const std::string& written);
+
 } // namespace tirl::win
 
 // The Windows entry points, one whole-file read or write per call, on Windows paths.
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* deflt, char* buffer,
                                DWORD size, const char* fileName);
-BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName);

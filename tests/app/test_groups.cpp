@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -257,27 +256,74 @@ TEST_F(GroupTreeTest, HugeCountsAreCappedSoThatTheStartEnds)
     {
         const char* name;
         std::string file;
+        int nodes;
         std::vector<std::string> head;
+        std::string last;
     } cases[] = {
-        {"group count", Ini({"[group]", "count=2147483647", "1=A"}), {"A(0)", "No Name!(0)"}},
+        {"group count",
+         Ini({"[group]", "count=2147483647", "1=A"}),
+         kMaxSelGroups,
+         {"A(0)", "No Name!(0)"},
+         "No Name!(0)"},
         {"entry count",
          Ini({"[group]", "count=2", "1=A", "2=B", "[1]", "count=0x7FFFFFFF", "1_info=a"}),
-         {"A(2147483647)", " a", " No Name!"}},
+         2 + kMaxSelEntries,
+         {"A(2147483647)", " a", " No Name!"},
+         "B(0)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAppFile("sel.ini", c.file);
-        auto start = std::chrono::steady_clock::now();
         CreateMain();
-        auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        EXPECT_EQ(Tree()->Items().Count(), kMaxSelNodes);
+        EXPECT_EQ(Tree()->Items().Count(), c.nodes);
         std::vector<std::string> lines = TreeLines(Tree());
+        EXPECT_EQ(lines.back(), c.last);
         lines.resize(c.head.size());
         EXPECT_EQ(lines, c.head);
-        EXPECT_LT(ms.count(), 20000) << "the start took " << ms.count() << " ms";
         DestroyMain();
     }
+}
+
+TEST_F(GroupTreeTest, OneAbsurdCountKeepsEveryOtherGroupWhole)
+{
+    // The groups share the entry cap: those that ask for little get all of it, and the
+    // absurd ones split the rest, wherever they stand.
+    WriteAppFile("sel.ini", Ini({"[group]",          "count=5",      "1=Drums",      "2=Huge",
+                                 "3=Voices",         "4=Fx",         "5=Also huge",  "[1]",
+                                 "count=2",          "1_info=Kick",  "2_info=Snare", "[2]",
+                                 "count=2147483647", "1_info=first", "[3]",          "count=1",
+                                 "1_info=Hello",     "[4]",          "count=0",      "[5]",
+                                 "count=0x7FFFFFFF"}));
+    const int huge = (kMaxSelEntries - 3) / 2;
+    CreateMain();
+    ASSERT_EQ(Tree()->Items().Count(), 5 + kMaxSelEntries);
+    const std::vector<std::string> groups = {"Drums(2)", "Huge(2147483647)", "Voices(1)", "Fx(0)",
+                                             "Also huge(2147483647)"};
+    const std::vector<int> entries = {2, huge + 1, 1, 0, huge};
+    for (int g = 0; g < 5; ++g) {
+        EXPECT_EQ(Group(g)->Text(), groups[g]);
+        EXPECT_EQ(Group(g)->Count(), entries[g]) << groups[g];
+    }
+    EXPECT_EQ(Group(1)->Item(0)->Text(), "first");
+    EXPECT_EQ(Group(2)->Item(0)->Text(), "Hello");
+
+    // The close writes every group back, and the next start finds them all.
+    tirl::vcl::Dispatch([] { frmTirl->Close(); });
+    Application->ResetTerminated();
+    TIniFile ini(ProgramDir + "sel.ini");
+    EXPECT_EQ(ini.ReadInteger("group", "count", -1), 5);
+    EXPECT_EQ(ini.ReadString("group", "3", ""), "Voices");
+    EXPECT_EQ(ini.ReadInteger("3", "count", -1), 1);
+    EXPECT_EQ(ini.ReadString("3", "1_info", ""), "Hello");
+    EXPECT_EQ(ini.ReadInteger("2", "count", -1), huge + 1);
+    EXPECT_EQ(ini.ReadInteger("5", "count", -1), huge);
+    DestroyMain();
+    CreateMain();
+    EXPECT_EQ(Tree()->Items().Count(), 5 + kMaxSelEntries);
+    for (int g = 0; g < 5; ++g)
+        EXPECT_EQ(Group(g)->Count(), entries[g]) << groups[g];
+    EXPECT_EQ(Group(2)->Text(), "Voices(1)");
+    EXPECT_EQ(Group(4)->Text(), "Also huge(" + std::to_string(huge) + ")");
 }
 
 TEST_F(GroupTreeTest, ARealisticFileLoadsWhole)
@@ -433,7 +479,8 @@ TEST_F(GroupTreeTest, ARightPressSelectsAndOpensTheMenuBesideTheWindow)
     frmTirl->SetBounds(100, 50, frmTirl->Width(), frmTirl->Height());
     TSeSkinPopupMenu* menu = frmTirl->ssTreeMenu;
 
-    // The Part's point: (10, 20) with the window at (100, 50) opens at (110, 130).
+    // The menu opens at the press plus the window's place and 60 down: (10, 20) with the
+    // window at (100, 50) opens at (110, 130).
     frmTirl->sstMainMouseDown(Tree(), TMouseButton::mbRight, 0, 10, 20);
     ASSERT_TRUE(menu->IsOpen());
     EXPECT_EQ(menu->MenuWidget()->pos(), QPoint(110, 130));

@@ -51,11 +51,16 @@ TEST_F(KeysTest, FirstCloseWithoutKeyIniWritesEveryKey)
     EXPECT_EQ(AppFile("Key.ini"), expected);
 }
 
-TEST_F(KeysTest, PathsUnderTheProgramDirectoryAreStoredRelative)
+TEST_F(KeysTest, StoredPathsReadBackAsTheSamePath)
 {
     tirl::test::MappedDrive e('E');
-    Dir().Write("App/sounds/a.wav", "RIFF");
+    for (const char* f : {"App/sounds/a.wav", "App/snd/12:30.wav", "App/ lead.wav", "App/trail.wav ",
+                          "App/'quoted.wav'", "App/x/D:/App/y.wav"})
+        Dir().Write(f, "RIFF");
     e.Dir().Write("fx/b.wav", "RIFF");
+    e.Dir().Write("fx/end.wav ", "RIFF");
+    // The relative form is stored only when it reads back as the same path; else the whole
+    // path, in quotes where the reader would trim a blank.
     struct Case
     {
         const char* picked;
@@ -64,13 +69,20 @@ TEST_F(KeysTest, PathsUnderTheProgramDirectoryAreStoredRelative)
         {"D:\\App\\sounds\\a.wav", "sounds\\a.wav"},
         {"E:\\fx\\b.wav", "E:\\fx\\b.wav"},
         {"d:\\app\\sounds\\a.wav", "d:\\app\\sounds\\a.wav"},
+        {"D:\\App\\snd\\12:30.wav", "D:\\App\\snd\\12:30.wav"},
+        {"D:\\App\\ lead.wav", "D:\\App\\ lead.wav"},
+        {"D:\\App\\trail.wav ", "\"D:\\App\\trail.wav \""},
+        {"E:\\fx\\end.wav ", "\"E:\\fx\\end.wav \""},
+        {"D:\\App\\'quoted.wav'", "D:\\App\\'quoted.wav'"},
+        {"D:\\App\\x\\D:\\App\\y.wav", "D:\\App\\x\\D:\\App\\y.wav"},
     };
     for (const auto& c : cases) {
         CreateMain();
         Pick(c.picked);
         frmTirl->sslList1DblClick(frmTirl->sslList);
         Close();
-        EXPECT_NE(AppFile("Key.ini").find(std::string("0=") + c.stored + "\r\n"), std::string::npos) << c.picked;
+        EXPECT_NE(AppFile("Key.ini").find(std::string("0=") + c.stored + "\r\n"), std::string::npos)
+            << c.picked;
         DestroyMain();
         CreateMain();
         // Host folders compare with case, so the other spelling finds no file here.
@@ -141,9 +153,10 @@ TEST_F(KeysTest, TrackBarMovesTheSelectedSlotsVolume)
     frmTirl->trVol->UserKey(tkEnd);
     frmTirl->trVol->UserKey(tkEnd);   // End at the end asks for the same position: nothing
     frmTirl->trVol->UserKey(tkRight); // past the end still raises the change
-    EXPECT_TRUE(SameCalls({Var("se_vol_0", "99"), Var("playerSoundVol", kDate), Var("se_vol_0", "100"),
-                           Var("playerSoundVol", kDate), Var("se_vol_0", "100"), Var("playerSoundVol", kDate)},
-                          CallsFrom(from)));
+    EXPECT_TRUE(
+        SameCalls({Var("se_vol_0", "99"), Var("playerSoundVol", kDate), Var("se_vol_0", "100"),
+                   Var("playerSoundVol", kDate), Var("se_vol_0", "100"), Var("playerSoundVol", kDate)},
+                  CallsFrom(from)));
     EXPECT_EQ(Volume(0), "100");
 }
 

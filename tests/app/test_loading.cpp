@@ -1,9 +1,10 @@
 // The loading dialog and the whole start-up sequence the movie hears.
 #include "appfixture.h"
 #include "dialogs/uLoading.h"
-#include "vcl/timer.h"
+#include "flash/player.h"
 #include "skin/skinctrls.h"
 #include "vcl/comctrls.h"
+#include "vcl/timer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -73,6 +74,31 @@ TEST_F(LoadingTest, WholeStartUpSequence)
     }
 }
 
+TEST_F(LoadingTest, StoredVolumesOutOfRangeReachThePlayerLimited)
+{
+    // Slots that are not selected keep their stored volume in the list and the loading
+    // dialog sends it as it stands; the player plays it at the nearer end of 0-100.
+    Dir().Write("App/s5.wav", "RIFF");
+    Dir().Write("App/s6.wav", "RIFF");
+    WriteAppFile("Key.ini", "[key]\r\n5=s5.wav\r\n6=s6.wav\r\n[volumn]\r\n5=-20\r\n6=250\r\n7=40\r\n");
+    CreateMain();
+    tirl::flash::Player* player = frmTirl->flashPlayer->PlayerForTesting();
+    ASSERT_NE(player, nullptr);
+    // A volume the player held before, so that a value it dropped would show.
+    frmTirl->flashPlayer->SetVariable(u"se_vol_6", u"50");
+    ASSERT_EQ(player->SlotAt(6).volume, 50);
+    calls.clear();
+    ShowMain();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Var("se_vol_5", "-20")), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Var("se_vol_6", "250")), calls.end());
+    EXPECT_EQ(frmTirl->sslList->Items().Item(5)->SubItems.Strings(0), "-20");
+    EXPECT_EQ(frmTirl->sslList->Items().Item(6)->SubItems.Strings(0), "250");
+    EXPECT_EQ(player->SlotAt(5).volume, 0);
+    EXPECT_EQ(player->SlotAt(6).volume, 100);
+    EXPECT_EQ(player->SlotAt(7).volume, 40);
+    EXPECT_EQ(player->SlotAt(5).path, "D:\\App\\s5.wav");
+}
+
 TEST_F(LoadingTest, BarFillsByFiveAndTheTwentiethTickCloses)
 {
     CreateMain();
@@ -135,7 +161,8 @@ TEST_F(LoadingTest, AFailingMovieCallEndsTheDialogWithOneError)
     Dir().Write("App/s1.wav", "RIFF");
     WriteAppFile("Key.ini", "[key]\r\n0=s0.wav\r\n1=s1.wav\r\n");
     CreateMain();
-    TShockwaveFlash::SetFailureForTesting([](const std::string& line) { return line.rfind("var\tcurrentFn", 0) == 0; });
+    TShockwaveFlash::SetFailureForTesting(
+        [](const std::string& line) { return line.rfind("var\tcurrentFn", 0) == 0; });
     ModalSeam::Push([](ModalRequest&) { return tirl::vcl::kRunModal; });
     ModalSeam::Push([](ModalRequest& r) {
         EXPECT_EQ(r.kind, ModalKind::ErrorBox);

@@ -6,6 +6,7 @@
 #include "skin/skintree.h"
 #include "vcl/formframe.h"
 #include "vcl/comctrls.h"
+#include "vcl/inifiles.h"
 #include "vcl/stdctrls.h"
 
 #include <QApplication>
@@ -99,6 +100,39 @@ TEST_F(MainWindowTest, StoredPlacementAppliesOnlyValuesOtherThanZero)
         EXPECT_EQ(frmTirl->Top(), c.top) << c.window;
         EXPECT_EQ(frmTirl->Width(), c.width) << c.window;
         EXPECT_EQ(frmTirl->pnKey->Visible(), c.keyPanel) << c.window;
+        DestroyMain();
+    }
+}
+
+TEST_F(MainWindowTest, AStoredPlacementThatCannotBeShownComesOnTheScreen)
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = a.left() + a.width();
+    struct Case
+    {
+        const char* window;
+        TRect shown;
+    } cases[] = {
+        {"w=-5\r\nh=-5\r\n", Bounds(97, 99, 120, 34)},
+        {"w=100000\r\nh=100000\r\n", Bounds(a.left(), a.top(), a.width(), a.height())},
+        {"x=40000\r\n", Bounds(right - 856, 99, 856, 595)},
+        {"x=2147483647\r\ny=2147483647\r\nw=2147483647\r\nh=2147483647\r\n",
+         Bounds(a.left(), a.top(), a.width(), a.height())},
+        {"x=-2147483648\r\ny=-2147483648\r\n", Bounds(a.left(), a.top(), 856, 595)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        WriteAppFile("settings.ini", std::string("[window]\r\n") + c.window);
+        StartProgram();
+        EXPECT_EQ(frmTirl->BoundsRect(), c.shown);
+        EXPECT_TRUE(frmTirl->FrameWindow()->isVisible());
+        tirl::vcl::Dispatch([] { frmTirl->Close(); });
+        Application->ResetTerminated();
+        // What the close wrote is what was shown.
+        TIniFile ini(ProgramDir + "settings.ini");
+        EXPECT_EQ(Bounds(ini.ReadInteger("window", "x", -1), ini.ReadInteger("window", "y", -1),
+                         ini.ReadInteger("window", "w", -1), ini.ReadInteger("window", "h", -1)),
+                  c.shown);
         DestroyMain();
     }
 }

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +81,19 @@ QToolButton* SideButton(TSeSkinEditButton* edit)
 void Toggle(TSeSkinCheckBox* box)
 {
     static_cast<QAbstractButton*>(box->Widget())->click();
+}
+
+// Types `text` into the edit as the user does: everything selected, then one key a character.
+void TypeInto(TSeSkinEditButton* edit, const std::string& text)
+{
+    auto* line = edit->Widget()->findChild<QLineEdit*>();
+    line->setFocus();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(line, &selectAll);
+    for (char c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+        QCoreApplication::sendEvent(line, &press);
+    }
 }
 
 void PressKey(TForm* form, Qt::Key key)
@@ -546,48 +560,67 @@ TEST_F(SettingsDialogTest, PickingTheStartUpFileUnderTheProgramDirectoryIsNoChan
 
 TEST_F(SettingsDialogTest, AStoredPathThatIsNoUtf8SurvivesAnUnchangedOk)
 {
-    Start();
     const String stored = "D:\\Spiele\\sch\xF6n.tlx"; // a byte of another code page
-    Settings.player = Settings.startplayer = stored;
+    WriteAppFile("settings.ini", "[plug_in]\r\nplayer=" + stored + "\r\n");
+    PushPlugInMessage(); // no such movie: the start-up tried it all the same
+    Start();
+    ASSERT_EQ(Settings.player, stored);
     EXPECT_EQ(RunSettings([&](TfrmSettings* d) { UserClick(d->SeSkinButton1); }), mrOk);
     EXPECT_EQ(Settings.player, stored);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(Stored("plug_in", "player"), stored);
 }
 
-TEST_F(SettingsDialogTest, TheSameNewPathConfirmedTwiceReloadsTwice)
+TEST_F(SettingsDialogTest, TheSameNewPathConfirmedTwiceReloadsOnce)
 {
     Start();
     const auto once = Join(LoadCalls({"D:\\App\\plug-in\\other.tlx"}, true), LoadingCalls());
     CheckRows({1});
     EXPECT_EQ(PickAndConfirm("D:\\App\\plug-in\\other.tlx", true), mrOk);
     CheckRows({6});
-    // The edit now shows the stored relative path; OK alone compares it with the start-up path.
+    // The edit now shows the stored relative path, the movie loaded now: nothing changed.
     EXPECT_EQ(RunSettings([&](TfrmSettings* d) {
                   EXPECT_EQ(d->edtPlayerInterface->Text(), u"plug-in\\other.tlx");
+                  UserClick(d->SeSkinButton1);
+              }),
+              mrOk);
+    EXPECT_TRUE(SameCalls(once, calls));
+    EXPECT_EQ(Shown(ModalKind::Form, "Loading"), 1);
+    EXPECT_EQ(CheckedRows(), std::vector<int>{6});
+    EXPECT_EQ(Stored("plug_in", "player"), "plug-in\\other.tlx");
+}
+
+TEST_F(SettingsDialogTest, TypingTheStartUpPathBackLoadsTheStartUpMovieAgain)
+{
+    Start();
+    EXPECT_EQ(PickAndConfirm("D:\\Other\\away.tlx", true), mrOk);
+    ASSERT_EQ(frmTirl->flashPlayer->Movie(), u"D:\\Other\\away.tlx");
+    const size_t afterFirst = calls.size();
+    CheckRows({8});
+    EXPECT_EQ(RunSettings([&](TfrmSettings* d) {
+                  TypeInto(d->edtPlayerInterface, "plug-in\\default.tlx");
+                  EXPECT_EQ(d->edtPlayerInterface->Text(), u"plug-in\\default.tlx");
                   PushLoading();
                   UserClick(d->SeSkinButton1);
               }),
               mrOk);
-    EXPECT_TRUE(SameCalls(Join(once, once), calls));
-    EXPECT_EQ(Shown(ModalKind::Form, "Loading"), 2);
+    EXPECT_TRUE(SameCalls(Join(LoadCalls({"D:\\App\\plug-in\\default.tlx"}, true), LoadingCalls()),
+                          CallsFrom(afterFirst)));
+    EXPECT_EQ(frmTirl->flashPlayer->Movie(), u"D:\\App\\plug-in\\default.tlx");
+    EXPECT_TRUE(frmTirl->flashPlayer->Playing());
     EXPECT_EQ(CheckedRows(), std::vector<int>{});
-}
-
-TEST_F(SettingsDialogTest, ChangedThenChangedBackLoadsNothingTheSecondTime)
-{
-    Start();
-    EXPECT_EQ(PickAndConfirm("D:\\Other\\away.tlx", true), mrOk);
-    const size_t afterFirst = calls.size();
-    CheckRows({8});
-    EXPECT_EQ(PickAndConfirm("D:\\App\\plug-in\\default.tlx", false), mrOk);
-    EXPECT_TRUE(CallsFrom(afterFirst).empty());
-    EXPECT_EQ(CheckedRows(), std::vector<int>{8});
     EXPECT_EQ(Settings.player, "plug-in\\default.tlx");
+    EXPECT_EQ(Settings.startplayer, "plug-in\\default.tlx");
     EXPECT_EQ(Stored("plug_in", "player"), "plug-in\\default.tlx");
-    // The movie of the first change stays loaded until the next start.
-    EXPECT_EQ(frmTirl->flashPlayer->Movie(), u"D:\\Other\\away.tlx");
-    EXPECT_EQ(Shown(ModalKind::Form, "Loading"), 1);
+    EXPECT_EQ(Shown(ModalKind::Form, "Loading"), 2);
+
+    // Then OK with nothing changed loads nothing.
+    const size_t afterSecond = calls.size();
+    CheckRows({3});
+    EXPECT_EQ(RunSettings([&](TfrmSettings* d) { UserClick(d->SeSkinButton1); }), mrOk);
+    EXPECT_TRUE(CallsFrom(afterSecond).empty());
+    EXPECT_EQ(CheckedRows(), std::vector<int>{3});
+    EXPECT_EQ(Shown(ModalKind::Form, "Loading"), 2);
 }
 
 TEST_F(SettingsDialogTest, CancelAndTheFrameCloseChangeNothing)

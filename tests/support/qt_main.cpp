@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", TIRL_OFFSCREEN_PLATFORM, 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!getenv("XDG_RUNTIME_DIR")) {
         std::string dir = QDir::tempPath().toStdString() + "/tirl-test-runtime-" + std::to_string(getuid());

@@ -43,12 +43,38 @@ TEST_F(PlayerVariables, EachVariableDoesWhatItSays)
         {"slot volume not a number",
          {{"se_vol_3", "50"}, {"se_vol_3", "abc"}},
          [](const Player& p) { EXPECT_EQ(p.SlotAt(3).volume, 50); }},
-        {"slot volume out of range",
-         {{"se_vol_3", "101"}, {"se_vol_4", "-5"}, {"se_vol_5", " 7"}, {"se_vol_6", ""}},
+        {"slot volume out of range is limited",
+         {{"se_vol_3", "50"},
+          {"se_vol_3", "101"},
+          {"se_vol_4", "-5"},
+          {"se_vol_5", "50"},
+          {"se_vol_5", "250"},
+          {"se_vol_6", "-20"},
+          {"se_vol_7", "99999999999999999999"},
+          {"se_vol_8", "-99999999999999999999"},
+          {"se_vol_9", "-0"}},
          [](const Player& p) {
-             for (int i = 3; i <= 6; ++i)
-                 EXPECT_EQ(p.SlotAt(i).volume, 100) << i;
+             const int want[] = {100, 0, 100, 0, 100, 0, 0};
+             for (int i = 3; i <= 9; ++i)
+                 EXPECT_EQ(p.SlotAt(i).volume, want[i - 3]) << i;
          }},
+        {"slot volume with a sign",
+         {{"se_vol_3", "+40"}, {"se_vol_4", "-0"}, {"se_vol_5", "007"}},
+         [](const Player& p) {
+             EXPECT_EQ(p.SlotAt(3).volume, 40);
+             EXPECT_EQ(p.SlotAt(4).volume, 0);
+             EXPECT_EQ(p.SlotAt(5).volume, 7);
+         }},
+        {"slot volume that is no number",
+         {{"se_vol_3", "50"},
+          {"se_vol_3", " 7"},
+          {"se_vol_3", ""},
+          {"se_vol_3", "-"},
+          {"se_vol_3", "+"},
+          {"se_vol_3", "--5"},
+          {"se_vol_3", "5-"},
+          {"se_vol_3", "1e2"}},
+         [](const Player& p) { EXPECT_EQ(p.SlotAt(3).volume, 50); }},
         {"slot volume of no slot",
          {{"se_vol_20", "10"}, {"se_vol_03", "10"}, {"se_vol_", "10"}},
          [](const Player& p) {
@@ -61,6 +87,12 @@ TEST_F(PlayerVariables, EachVariableDoesWhatItSays)
         {"master volume a number",
          {{"playerSoundVol", "40"}, {"playerSoundVol", "16.12.2026"}},
          [](const Player& p) { EXPECT_EQ(p.MasterVolume(), 40); }},
+        {"master volume below the range",
+         {{"playerSoundVol", "40"}, {"playerSoundVol", "-20"}},
+         [](const Player& p) { EXPECT_EQ(p.MasterVolume(), 0); }},
+        {"master volume above the range",
+         {{"playerSoundVol", "40"}, {"playerSoundVol", "250"}},
+         [](const Player& p) { EXPECT_EQ(p.MasterVolume(), 100); }},
         {"loop flag on", {{"loopFlag_7", "true"}}, [](const Player& p) { EXPECT_TRUE(p.SlotAt(7).loop); }},
         {"loop flag off",
          {{"loopFlag_7", "true"}, {"loopFlag_7", "false"}},
@@ -82,6 +114,14 @@ TEST_F(PlayerVariables, EachVariableDoesWhatItSays)
              EXPECT_EQ(p.PreVol(), "100");
              EXPECT_TRUE(p.SwitchOn()) << "preSwitch switches nothing";
          }},
+        {"pre volume limited", {{"preVol", "250"}}, [](const Player& p) { EXPECT_EQ(p.PreVol(), "100"); }},
+        {"pre volume below the range",
+         {{"preVol", "-20"}},
+         [](const Player& p) { EXPECT_EQ(p.PreVol(), "0"); }},
+        {"pre volume with a sign", {{"preVol", "+40"}}, [](const Player& p) { EXPECT_EQ(p.PreVol(), "40"); }},
+        {"pre volume that is no number",
+         {{"preVol", "40"}, {"preVol", "16/12/2026"}, {"preVol", ""}},
+         [](const Player& p) { EXPECT_EQ(p.PreVol(), "40"); }},
         {"file and index bind",
          {{"currentFn", tone}, {"currentIndex", "4"}},
          [&](const Player& p) {
@@ -286,6 +326,9 @@ TEST_F(PlayerOutput, AKeyPressMixesTheBoundSoundAsTheVariablesSay)
         {"master at half", {{"playerSoundVol", "50"}}, 0.4f},
         {"both at half", {{"se_vol_3", "50"}, {"playerSoundVol", "50"}}, 0.2f},
         {"a date leaves the master", {{"playerSoundVol", "50"}, {"playerSoundVol", "16/12/2026"}}, 0.4f},
+        {"slot below the range", {{"se_vol_3", "50"}, {"se_vol_3", "-20"}}, 0.0f},
+        {"slot above the range", {{"se_vol_3", "50"}, {"se_vol_3", "250"}}, 0.8f},
+        {"master below the range", {{"playerSoundVol", "-20"}}, 0.0f},
         {"switch off", {{"playerSoundSwitch", "off"}}, 0.0f},
         {"switch off and on", {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "on"}}, 0.8f},
     };

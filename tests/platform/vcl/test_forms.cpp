@@ -3,9 +3,10 @@
 #include "vcl/timer.h"
 #include "vclfixture.h"
 
+#include "vcl/formframe.h"
 #include <QApplication>
 #include <QMouseEvent>
-#include "vcl/formframe.h"
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -74,6 +75,66 @@ TEST_F(FormsTest, OuterSizeIncludesTheFrame)
     form.SetBounds(97, 99, form.Width(), form.Height());
     EXPECT_EQ(form.Left(), 97);
     EXPECT_EQ(form.Top(), 99);
+}
+
+TEST_F(FormsTest, AWindowKeepsAUsableSizeAndAPlaceOnTheScreen)
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(a.width(), 856) << "the test screen is too small for the main window";
+    const int right = a.left() + a.width(), bottom = a.top() + a.height();
+    const int minW = 2 * 4 + 112, minH = 2 * 4 + 26; // the frame with its title bar
+    const int big = 2147483647, small = -2147483647 - 1;
+    struct Case
+    {
+        const char* name;
+        int left, top, width, height;
+        TRect expected;
+    } cases[] = {
+        {"as stored", 97, 99, 856, 595, Bounds(97, 99, 856, 595)},
+        {"negative size", 97, 99, -5, -5, Bounds(97, 99, minW, minH)},
+        {"zero size", 97, 99, 0, 0, Bounds(97, 99, minW, minH)},
+        {"larger than the screen", 97, 99, 100000, 100000, Bounds(a.left(), a.top(), a.width(), a.height())},
+        {"right of the screen", 40000, 99, 856, 595, Bounds(right - 856, 99, 856, 595)},
+        {"below the screen", 97, 40000, 856, 595, Bounds(97, bottom - 595, 856, 595)},
+        {"left of and above it", -500, -500, 856, 595, Bounds(a.left(), a.top(), 856, 595)},
+        {"partly off the right edge", right - 100, 99, 856, 595, Bounds(right - 856, 99, 856, 595)},
+        {"place near 2^31", big - 10, big - 10, 856, 595, Bounds(right - 856, bottom - 595, 856, 595)},
+        {"place and size near 2^31", big, big, big, big, Bounds(a.left(), a.top(), a.width(), a.height())},
+        {"place near -2^31", small, small, 856, 595, Bounds(a.left(), a.top(), 856, 595)},
+        {"size near -2^31", big, 99, small, small, Bounds(right - minW, 99, minW, minH)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        form.SetBounds(c.left, c.top, c.width, c.height);
+        EXPECT_EQ(form.BoundsRect(), c.expected);
+        EXPECT_EQ(form.FrameWindow()->geometry(),
+                  QRect(c.expected.Left, c.expected.Top, c.expected.Width(), c.expected.Height()));
+        // The same values one at a time, as a start-up restores them from settings.ini.
+        TForm oneByOne(nullptr);
+        oneByOne.SetLeft(c.left);
+        oneByOne.SetTop(c.top);
+        oneByOne.SetWidth(c.width);
+        oneByOne.SetHeight(c.height);
+        EXPECT_EQ(oneByOne.Width(), c.expected.Width());
+        EXPECT_EQ(oneByOne.Height(), c.expected.Height());
+        EXPECT_GE(oneByOne.Left(), a.left());
+        EXPECT_GE(oneByOne.Top(), a.top());
+        EXPECT_LE(oneByOne.Left() + oneByOne.Width(), right);
+        EXPECT_LE(oneByOne.Top() + oneByOne.Height(), bottom);
+    }
+}
+
+TEST_F(FormsTest, RectangleArithmeticStopsAtTheEndsOfInt)
+{
+    const int big = 2147483647, small = -2147483647 - 1;
+    EXPECT_EQ(Bounds(big - 10, 0, 100, 5), (TRect{big - 10, 0, big, 5}));
+    EXPECT_EQ(Bounds(0, small + 10, 5, -100), (TRect{0, small + 10, 5, small}));
+    EXPECT_EQ((TRect{small, small, big, big}).Width(), big);
+    EXPECT_EQ((TRect{small, small, big, big}).Height(), big);
+    EXPECT_EQ((TRect{big, big, small, small}).Width(), small);
+    EXPECT_EQ(Bounds(10, 20, 30, 40).Width(), 30);
+    EXPECT_EQ(Bounds(10, 20, 30, 40).Height(), 40);
 }
 
 TEST_F(FormsTest, ErrorBoxTextAddsAPeriodOnlyAfterCharactersThatSortAfterIt)

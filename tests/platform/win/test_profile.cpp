@@ -234,6 +234,23 @@ TEST(ProfileWrite, ReadsBackWhatWasWritten)
     EXPECT_EQ(again.Read("t", "c"), "three");
 }
 
+TEST(ProfileWrite, ValueAsReadIsWhatAFreshReadDelivers)
+{
+    const std::string longValue(kProfileValueLimit + 5, 'x');
+    const std::vector<std::string> values = {
+        "plain", " lead",  "trail ",    "\tboth\t", "\"q\"",   "'q'",       "\"q'",    "\" padded \"", "\"\"",
+        "\"",    "a\r\nb", "12:30.wav", "",         longValue, "\"\"q\"\"", "\" x\" ", "x\"y\"",       "'",
+    };
+    for (const std::string& v : values) {
+        Parsed f("");
+        f.Write("s", "k", v);
+        Parsed again(f.Serialize());
+        EXPECT_EQ(tirl::win::ProfileValueAsRead(v), again.Read("s", "k").value_or("<missing>")) << v;
+    }
+    EXPECT_EQ(tirl::win::ProfileValueAsRead("\" x \""), " x ");
+    EXPECT_EQ(tirl::win::ProfileValueAsRead(" x "), "x");
+}
+
 TEST(ProfileWrite, LineBreaksCannotAddLines)
 {
     struct Case
