@@ -14,7 +14,8 @@ namespace tirl::win {
 //   cut off from the new content;
 // - temporaries left by an earlier save of this file that was killed are removed first.
 // `newMode` gives the permission bits of a file that did not exist. False when anything
-// failed; the old file is then as it was and no temporary stays.
+// failed; the old file is then as it was (a write in place that fails half-way puts the
+// old bytes back) and no temporary stays.
 bool SaveFile(const std::string& path, const std::string& bytes, int newMode);
 
 // True when SaveFile(path, ...) may succeed, found out without changing anything: the
