@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -14,7 +15,7 @@ namespace tirl::win {
 namespace {
 
 // An editor's UTF-8 byte-order mark: read past it, and put it back when saving.
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum class Loaded
 {
