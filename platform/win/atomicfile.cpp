@@ -175,7 +175,14 @@ std::string SaveTarget(const std::string& path)
         if (n <= 0 || static_cast<size_t>(n) >= link.size())
             return {};
         link.resize(static_cast<size_t>(n));
-        p = link[0] == '/' ? link : Join(FolderOf(p), link);
+        const std::string next = link[0] == '/' ? link : Join(FolderOf(p), link);
+        // Run as root, a link that some user planted must not lead the save into a file of
+        // somebody else (the way a privileged program is tricked into writing system files).
+        struct stat to;
+        if (st.st_uid != 0 && st.st_uid != ::geteuid() && ::stat(next.c_str(), &to) == 0 &&
+            to.st_uid != st.st_uid)
+            return {};
+        p = next;
     }
     return {};
 }

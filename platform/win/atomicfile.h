@@ -23,7 +23,8 @@ bool SaveFile(const std::string& path, const std::string& bytes, int newMode);
 bool CanSaveFile(const std::string& path);
 
 // The file that a save of `path` writes: `path` with symbolic links followed. Empty when
-// the links loop or lead nowhere that can be named.
+// the links loop, lead nowhere that can be named, or when a link owned by another user
+// (not root) leads to an existing file that is not that user's.
 std::string SaveTarget(const std::string& path);
 
 // The prefix that marks this program's temporaries of `fileName` (in the same folder);

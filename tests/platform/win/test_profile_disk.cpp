@@ -318,6 +318,38 @@ TEST(ProfileDisk, SymbolicLinksAreSavedThrough)
     }
 }
 
+TEST(ProfileDisk, AUsersLinkDoesNotLeadRootIntoAnotherOwnersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link of another user";
+    TempDir dir;
+    dir.Write("system.conf", "secret\n");
+    dir.Write("users.ini", "[s]\r\nk=old\r\n");
+    ASSERT_EQ(::chown(dir.File("users.ini").c_str(), kNobody, kNobody), 0);
+    struct Case
+    {
+        const char* name;
+        const char* target;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"into root's file", "system.conf", false},
+        {"into the user's own file", "users.ini", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir.File("a.ini"));
+        fs::create_symlink(c.target, dir.File("a.ini"));
+        ASSERT_EQ(::lchown(dir.File("a.ini").c_str(), kNobody, kNobody), 0);
+        ProfileFile f(dir.File("a.ini"));
+        f.Write("s", "k", "new");
+        EXPECT_EQ(f.CanSave(), c.saved) << c.name;
+        EXPECT_EQ(f.Flush(), c.saved) << c.name;
+        EXPECT_EQ(LinkText(dir.File("a.ini")), c.target) << c.name;
+    }
+    EXPECT_EQ(dir.Read("system.conf"), "secret\n");
+    EXPECT_EQ(dir.Read("users.ini"), "[s]\r\nk=new\r\n");
+}
+
 TEST(ProfileDisk, HardLinksGoOnSharingTheFile)
 {
     TempDir dir;
