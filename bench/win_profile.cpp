@@ -13,7 +13,6 @@
 
 namespace {
 
-
 void KeyIniReadAndWrite(benchmark::State& state)
 {
     tirl::test::MappedDrive folder{'B'}; // B: is a fresh temporary folder
@@ -78,6 +77,21 @@ void SelIniThousandGroups(benchmark::State& state)
     state.counters["keys"] = 11001;
 }
 BENCHMARK(SelIniThousandGroups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One save of a small settings.ini beside N other files: each save looks through its folder
+// for temporaries that a killed save left.
+void SaveBesideOtherFiles(benchmark::State& state)
+{
+    tirl::test::MappedDrive folder{'B'}; // B: is a fresh temporary folder
+    for (int i = 0; i < state.range(0); ++i)
+        folder.Dir().Write("sound" + std::to_string(i) + ".wav", "");
+    for (auto _ : state) {
+        TIniFile ini("B:\\settings.ini");
+        ini.WriteInteger("window", "x", 1);
+        ini.UpdateFile();
+    }
+}
+BENCHMARK(SaveBesideOtherFiles)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -83,8 +83,11 @@ bool Representable(const std::string& section, const std::string& key)
            !(key.size() > 0 && key[0] == '[' && key.find(']') != std::string::npos);
 }
 
-bool OnlyCrlfLineEnds(const std::string& s)
+// A byte-order mark read from the file goes back in front of the first line.
+bool OnlyCrlfLineEnds(std::string s)
 {
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0)
+        s.erase(0, 3);
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))
             return false;
@@ -136,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     file.Parse(bytes);
     const std::string original = file.Serialize();
     Check(OnlyCrlfLineEnds(original));
+    // The mark is kept exactly when the file began with one.
+    Check((original.rfind("\xEF\xBB\xBF", 0) == 0) == (bytes.rfind("\xEF\xBB\xBF", 0) == 0));
     ProfileFile reparsed("");
     reparsed.Parse(original);
     Check(reparsed.Serialize() == original);

@@ -13,6 +13,8 @@ TIniFile::TIniFile(const String& fileName) : fileName_(fileName)
 TIniFile::~TIniFile()
 {
     // Nobody is left to tell; a caller who cares calls UpdateFile() first.
+    if (saveFailed_)
+        return;
     try {
         file_->Flush();
     } catch (...) {
@@ -39,18 +41,13 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
 {
     if (failed_)
         throw EIniFileException("Unable to write to " + fileName_);
-    if (writable_) {
-        file_->Write(section, ident, value);
-        return;
+    if (!writable_) {
+        // As on Windows, the write that fails does not happen.
+        if (!file_->CanSave())
+            throw EIniFileException("Unable to write to " + fileName_);
+        writable_ = true;
     }
-    const std::string before = file_->Serialize();
     file_->Write(section, ident, value);
-    if (!file_->Flush()) {
-        // As on Windows, the write that failed did not happen.
-        file_->Parse(before);
-        throw EIniFileException("Unable to write to " + fileName_);
-    }
-    writable_ = true;
 }
 
 void TIniFile::WriteInteger(const String& section, const String& ident, int value)
@@ -65,6 +62,7 @@ void TIniFile::WriteBool(const String& section, const String& ident, bool value)
 
 void TIniFile::UpdateFile()
 {
-    if (!file_->Flush())
+    saveFailed_ = !file_->Flush();
+    if (saveFailed_)
         throw EIniFileException("Unable to write to " + fileName_);
 }

@@ -8,14 +8,16 @@ class ProfileFile;
 }
 
 // The class library's ini file on the private-profile engine. One object serves one load
-// or save operation: writes collect in memory and reach the disk in one atomic rewrite at
-// UpdateFile() (or when the object goes). The first write of an object also checks at
-// once that the file can be written, so a failure is raised at that key.
+// or save operation: writes collect in memory and reach the disk in one rewrite at
+// UpdateFile() (or when the object goes). The first write of an object checks, without
+// touching the file, that it can be written, so a failure is raised at that key.
 class TIniFile
 {
 public:
     explicit TIniFile(const String& fileName); // a Windows path
-    ~TIniFile();                                // flushes; a failure here is dropped
+    // Saves what UpdateFile() has not, dropping a failure; after a failed UpdateFile()
+    // nothing more is written.
+    ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
@@ -36,6 +38,7 @@ public:
 private:
     String fileName_;
     std::unique_ptr<tirl::win::ProfileFile> file_;
-    bool writable_ = false; // checked by the first write
-    bool failed_ = false;   // no host path: nothing can be written
+    bool writable_ = false;   // checked by the first write
+    bool failed_ = false;     // no host path: nothing can be written
+    bool saveFailed_ = false; // the last UpdateFile() failed
 };

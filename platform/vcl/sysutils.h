@@ -20,7 +20,9 @@ public:
     using Exception::Exception;
 };
 
-// Text conversions at the wide boundaries; invalid UTF-8 bytes become U+FFFD.
+// Text conversions at the wide boundaries. Every 8-bit text comes back unchanged from
+// FromWide(ToWide(text)): a byte that is not valid UTF-8 travels as U+DC80..U+DCFF. Any
+// other lone surrogate becomes U+FFFD.
 WideString ToWide(const String& text);
 String FromWide(const WideString& text);
 

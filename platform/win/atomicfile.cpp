@@ -1,7 +1,10 @@
 #include "win/atomicfile.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -9,11 +12,32 @@
 
 namespace tirl::win {
 namespace {
-bool WriteAll(int fd, const std::string& bytes)
+
+// A symbolic link chain longer than this is taken for a loop, as the kernel does.
+constexpr int kMaxLinks = 40;
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder == "." ? name : folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool WriteAll(int fd, const std::string& bytes, off_t at)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -22,6 +46,105 @@ bool WriteAll(int fd, const std::string& bytes)
     }
     return true;
 }
+
+bool ReadAll(int fd, std::string& out)
+{
+    out.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+}
+
+bool Writable(const std::string& path)
+{
+    // The effective ids decide, as for the open() that follows.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// "<prefix><pid>-XXXXXX" with the six characters that mkstemp fills in: the process id
+// tells whether the save that made it may still be running.
+bool ParseTemporary(const std::string& name, const std::string& prefix, pid_t& pid)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    size_t i = prefix.size();
+    long long value = 0;
+    size_t digits = 0;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && digits < 10; ++i, ++digits)
+        value = value * 10 + (name[i] - '0');
+    if (digits == 0 || i >= name.size() || name[i] != '-' || name.size() - i - 1 != 6 || value > INT_MAX)
+        return false;
+    for (++i; i < name.size(); ++i) {
+        char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    pid = static_cast<pid_t>(value);
+    return true;
+}
+
+// A save that was killed leaves its temporary behind; nothing else would ever remove it.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = TemporaryPrefix(name);
+    const pid_t self = ::getpid();
+    while (dirent* entry = ::readdir(dir)) {
+        pid_t pid = 0;
+        if (!ParseTemporary(entry->d_name, prefix, pid))
+            continue;
+        // A live process of that id may be saving the same file right now.
+        if (pid != self && (::kill(pid, 0) == 0 || errno != ESRCH))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Overwrites the file itself, which keeps its links, owner, mode and any attributes; a
+// failure puts the old content back as far as the disk allows.
+bool WriteInPlace(const std::string& target, const std::string& bytes)
+{
+    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    std::string old;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, old)) {
+        ::close(fd);
+        return false;
+    }
+    bool ok =
+        WriteAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    if (!ok) {
+        WriteAll(fd, old, 0);
+        ::ftruncate(fd, static_cast<off_t>(old.size()));
+        ::fsync(fd);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+void KeepOwner(int fd, const struct stat& old)
+{
+    // Saved by root, a user's file must stay the user's. Others may only keep the group,
+    // if even that; the save goes on either way.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 } // namespace
 
 int CurrentUmask()
@@ -35,20 +158,84 @@ int CurrentUmask()
     return 022;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, int mode)
+std::string TemporaryPrefix(const std::string& fileName)
 {
-    if (path.empty() || path.back() == '/')
+    return "." + fileName + ".tirl-save-";
+}
+
+std::string SaveTarget(const std::string& path)
+{
+    std::string p = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st;
+        if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::string link(PATH_MAX, '\0');
+        ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size())
+            return {};
+        link.resize(static_cast<size_t>(n));
+        const std::string next = link[0] == '/' ? link : Join(FolderOf(p), link);
+        // Run as root, a link that some user planted must not lead the save into a file of
+        // somebody else (the way a privileged program is tricked into writing system files).
+        struct stat to;
+        if (st.st_uid != 0 && st.st_uid != ::geteuid() && ::stat(next.c_str(), &to) == 0 &&
+            to.st_uid != st.st_uid)
+            return {};
+        p = next;
+    }
+    return {};
+}
+
+bool CanSaveFile(const std::string& path)
+{
+    const std::string target = SaveTarget(path);
+    if (target.empty() || target.back() == '/')
         return false;
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) && Writable(target);
+    if (errno != ENOENT)
         return false;
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
+    const std::string folder = FolderOf(target);
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool SaveFile(const std::string& path, const std::string& bytes, int newMode)
+{
+    const std::string target = SaveTarget(path);
+    if (target.empty() || target.back() == '/')
+        return false;
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
+        // rename() would replace a file that we may not write; Windows refuses that.
+        if (!S_ISREG(st.st_mode) || !Writable(target))
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    const std::string folder = FolderOf(target);
+    RemoveStaleTemporaries(folder, NameOf(target));
+    if (exists && st.st_nlink > 1)
+        return WriteInPlace(target, bytes);
+
+    std::string temp = Join(folder, TemporaryPrefix(NameOf(target)) + std::to_string(::getpid()) + "-XXXXXX");
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        // A shared install: the folder takes no new file, yet the file may be written.
+        if (exists && (errno == EACCES || errno == EPERM))
+            return WriteInPlace(target, bytes);
+        return false;
+    }
+    if (exists)
+        KeepOwner(fd, st);
+    // After fchown, which may clear the set-id bits.
+    const mode_t mode = static_cast<mode_t>(exists ? st.st_mode & 07777 : newMode);
+    bool ok = WriteAll(fd, bytes, 0) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;

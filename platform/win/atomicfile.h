@@ -3,11 +3,33 @@
 
 namespace tirl::win {
 
-// Replaces the host file `path` by `bytes` so that a reader finds the old content or the
-// new, never half of it: a temporary file ".<name>.XXXXXX" in the same folder, written and
-// synced, renamed over the old one, then the folder synced. `mode` gives the permission
-// bits. False when anything failed; the old file is then as it was and no temporary stays.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, int mode);
+// Saves `bytes` as the whole content of the host file `path`, keeping it the user's file:
+// - a symbolic link is followed (also one whose target is missing) and the target saved;
+// - the bytes go to a temporary file in the target's folder, written and synced, renamed
+//   over the old file, then the folder synced: a reader finds the old content or the new,
+//   never half of it; the new file gets the old one's mode, owner and group (as far as
+//   this process may give them);
+// - the file is written in place (as Windows does) when its folder takes no new file but
+//   the file itself is writable, and when it has further hard links, which a rename would
+//   cut off from the new content;
+// - temporaries left by an earlier save of this file that was killed are removed first.
+// `newMode` gives the permission bits of a file that did not exist. False when anything
+// failed; the old file is then as it was (a write in place that fails half-way puts the
+// old bytes back) and no temporary stays.
+bool SaveFile(const std::string& path, const std::string& bytes, int newMode);
+
+// True when SaveFile(path, ...) may succeed, found out without changing anything: the
+// file is a writable regular file, or it is missing and its folder takes new files.
+bool CanSaveFile(const std::string& path);
+
+// The file that a save of `path` writes: `path` with symbolic links followed. Empty when
+// the links loop, lead nowhere that can be named, or when a link owned by another user
+// (not root) leads to an existing file that is not that user's.
+std::string SaveTarget(const std::string& path);
+
+// The prefix that marks this program's temporaries of `fileName` (in the same folder);
+// the process id and a unique part follow it.
+std::string TemporaryPrefix(const std::string& fileName);
 
 // The process's file-creation mask, read without changing it.
 int CurrentUmask();

@@ -1,21 +1,64 @@
 #include "win/profile.h"
 
 #include "win/atomicfile.h"
-
 #include "win/winpath.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
 namespace tirl::win {
 namespace {
+
+// An editor's UTF-8 byte-order mark: read past it, and put it back when saving.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class Loaded
+{
+    Missing,
+    Bytes,
+    Unreadable
+};
+
+// The whole file, or why there is none. A FIFO or device is never opened for good (it could
+// block or have effects): such a path reads empty, and a save refuses it.
+Loaded ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    if (path.empty())
+        return Loaded::Missing;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Loaded::Missing : Loaded::Unreadable;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Loaded::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Loaded::Missing;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return Loaded::Unreadable;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return Loaded::Bytes;
+}
 
 bool IsBlank(char c)
 {
@@ -147,10 +190,13 @@ struct ProfileFile::Impl
     std::vector<std::string> preamble; // lines before the first section
     std::vector<Section> sections;
     std::unordered_map<std::string, size_t> sectionIndex; // lowercase name -> first section with it
+    bool byteOrderMark = false;
+    bool unreadable = false; // the file exists but could not be read: saving it would lose it
     bool dirty = false;
 
     void Clear()
     {
+        byteOrderMark = false;
         preamble.clear();
         sections.clear();
         sectionIndex.clear();
@@ -187,15 +233,11 @@ struct ProfileFile::Impl
 ProfileFile::ProfileFile(std::string hostPath) : impl_(std::make_unique<Impl>())
 {
     impl_->path = std::move(hostPath);
-    struct stat st;
-    if (impl_->path.empty() || ::stat(impl_->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    std::ifstream in(impl_->path, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    Parse(bytes.str());
+    std::string bytes;
+    Loaded loaded = ReadWholeFile(impl_->path, bytes);
+    impl_->unreadable = loaded == Loaded::Unreadable;
+    if (loaded == Loaded::Bytes)
+        Parse(bytes);
 }
 
 ProfileFile::~ProfileFile() = default;
@@ -205,6 +247,10 @@ void ProfileFile::Parse(const std::string& bytes)
     impl_->Clear();
     size_t start = 0;
     const size_t n = bytes.size();
+    if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        impl_->byteOrderMark = true;
+        start = kByteOrderMark.size();
+    }
     while (start < n) {
         size_t end = start;
         while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
@@ -270,7 +316,7 @@ bool ProfileFile::Dirty() const
 
 std::string ProfileFile::Serialize() const
 {
-    size_t total = 0;
+    size_t total = impl_->byteOrderMark ? kByteOrderMark.size() : 0;
     for (const auto& line : impl_->preamble)
         total += line.size() + 2;
     for (const auto& s : impl_->sections) {
@@ -280,6 +326,8 @@ std::string ProfileFile::Serialize() const
     }
     std::string out;
     out.reserve(total);
+    if (impl_->byteOrderMark)
+        out = kByteOrderMark;
     auto put = [&out](const std::string& line) {
         out += line;
         out += "\r\n";
@@ -294,24 +342,16 @@ std::string ProfileFile::Serialize() const
     return out;
 }
 
+bool ProfileFile::CanSave() const
+{
+    return !impl_->unreadable && CanSaveFile(impl_->path);
+}
+
 bool ProfileFile::Flush()
 {
     if (!impl_->dirty)
         return true;
-    const std::string& path = impl_->path;
-    if (path.empty() || path.back() == '/')
-        return false;
-    int mode = 0666 & ~CurrentUmask();
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        // rename() would replace a file that we may not write; Windows refuses that.
-        if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)
-            return false;
-        mode = static_cast<int>(st.st_mode & 07777);
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    if (!ReplaceFileAtomically(path, Serialize(), mode))
+    if (impl_->unreadable || !SaveFile(impl_->path, Serialize(), 0666 & ~CurrentUmask()))
         return false;
     impl_->dirty = false;
     return true;

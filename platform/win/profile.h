@@ -16,12 +16,14 @@ namespace tirl::win {
 constexpr size_t kProfileValueLimit = 2047;
 
 // One ini file held in memory for one load or save operation. Reads and writes work on
-// the copy; Flush() saves it atomically (temporary file in the same folder, renamed over
-// the old one), so many writes cost one rewrite.
+// the copy; Flush() saves it with SaveFile (atomic where the folder allows, through
+// symbolic links, keeping mode and owner), so many writes cost one rewrite. A UTF-8
+// byte-order mark is read past and written back.
 class ProfileFile
 {
 public:
-    // `hostPath` is the host file; a missing or unreadable file reads as empty.
+    // `hostPath` is the host file; a missing or unreadable file reads as empty. One that
+    // exists but cannot be read is never saved over.
     explicit ProfileFile(std::string hostPath);
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;
@@ -37,8 +39,11 @@ public:
 
     // True when something was written since the last save (even the same value again).
     bool Dirty() const;
-    // Saves the content when it is dirty. False when the file could not be written; the
-    // file on disk is then as it was.
+    // Whether a save may succeed, found out without touching the file.
+    bool CanSave() const;
+    // Saves the content when it is dirty (every write makes it so, even of the same value,
+    // so a save that cannot happen is always reported). False when the file could not be
+    // written; the file on disk is then as it was.
     bool Flush();
 
     // The bytes that Flush() would write.

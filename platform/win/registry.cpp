@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,34 @@ bool IsOpenHandle(HKEY key)
 bool IsControl(unsigned char c)
 {
     return c < 0x20 || c == 0x7F;
+}
+
+// Desktop entries are UTF-8 through and through; a byte that is not cannot be written.
+bool IsUtf8(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < len; ++k) {
+            auto next = static_cast<unsigned char>(s[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
 }
 
 bool IsRunKey(const char* subKey)
@@ -124,7 +153,7 @@ std::string AutostartFolder()
 
 std::string DesktopExecValue(const std::string& hostPath)
 {
-    if (hostPath.empty())
+    if (hostPath.empty() || !IsUtf8(hostPath))
         return {};
     std::string quoted = "\"";
     for (char c : hostPath) {
@@ -135,9 +164,13 @@ std::string DesktopExecValue(const std::string& hostPath)
         quoted += c;
     }
     quoted += '"';
+    // GLib's launcher looks for the program before it turns "%%" back into "%", and skips
+    // the entry when it finds none; the shell it finds instead is given the path as $0.
+    const std::string command =
+        hostPath.find('%') == std::string::npos ? quoted : "/bin/sh -c \"exec \\\"\\$0\\\"\" " + quoted;
     // The string escape comes on top of the quoting; then "%" must not start a field code.
     std::string out;
-    for (char c : EscapeStringValue(quoted)) {
+    for (char c : EscapeStringValue(command)) {
         out += c;
         if (c == '%')
             out += '%';
@@ -168,7 +201,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
         return ERROR_INVALID_HANDLE;
     if (!(key->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
-    if (type != REG_SZ || !IsValidValueName(valueName) || (!data && size))
+    if (type != REG_SZ || !IsValidValueName(valueName) || !IsUtf8(valueName) || (!data && size))
         return ERROR_INVALID_PARAMETER;
     // The data holds a NUL-terminated string; the size counts the NUL.
     const char* text = reinterpret_cast<const char*>(data);
@@ -188,8 +221,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
     std::string entry =
         "[Desktop Entry]\nType=Application\nName=" + EscapeStringValue(valueName) + "\nExec=" + exec + "\n";
     // A reader never sees half an entry, and the temporary name does not end in ".desktop".
-    return ReplaceFileAtomically(EntryPath(folder, valueName), entry, 0644) ? ERROR_SUCCESS
-                                                                            : ERROR_ACCESS_DENIED;
+    return SaveFile(EntryPath(folder, valueName), entry, 0644) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG RegDeleteValueA(HKEY key, const char* valueName)

@@ -22,7 +22,8 @@ constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_READ = 0x20019;
 
 LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD options, REGSAM access, PHKEY result);
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
 LONG RegDeleteValueA(HKEY key, const char* valueName);
 LONG RegCloseKey(HKEY key);
 
@@ -30,6 +31,7 @@ namespace tirl::win {
 // The folder that backs the Run key: $XDG_CONFIG_HOME/autostart, default ~/.config/autostart.
 std::string AutostartFolder();
 // The Exec line's value for a program at `hostPath`, quoted and escaped per the Desktop
-// Entry rules; empty when the path cannot be represented (a control character).
+// Entry rules, started through /bin/sh when the path holds a "%"; empty when the path
+// cannot be represented (a control character, a byte sequence that is not UTF-8).
 std::string DesktopExecValue(const std::string& hostPath);
 } // namespace tirl::win

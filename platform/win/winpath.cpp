@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <mutex>
+#include <string_view>
 
 namespace tirl::win {
 namespace {
@@ -20,7 +21,32 @@ DriveTable& Drives()
     return table;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// A "\" inside a host name would read as a separator; as Wine does, it stands in the
+// Windows path as the private-use character U+F05C.
+constexpr std::string_view kHostBackslash = "\xEF\x81\x9C";
+
+// The host form of the part of a Windows path after its drive.
+std::string HostText(const std::string& rest)
+{
+    std::string out;
+    out.reserve(rest.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (IsSeparator(rest[i])) {
+            out += '/';
+        } else if (rest.compare(i, kHostBackslash.size(), kHostBackslash) == 0) {
+            out += '\\';
+            i += kHostBackslash.size() - 1;
+        } else {
+            out += rest[i];
+        }
+    }
+    return out;
+}
 
 std::string WithoutTrailingSlash(std::string s)
 {
@@ -76,15 +102,9 @@ std::optional<std::string> HostPath(const std::string& path)
         root = d.folders['Z' - 'A'];
         rest = path;
     } else {
-        std::string relative = path;
-        for (char& c : relative)
-            if (c == '\\')
-                c = '/';
-        return relative;
+        return HostText(path);
     }
-    for (char& c : rest)
-        if (c == '\\')
-            c = '/';
+    rest = HostText(rest);
     if (root == "/")
         return rest.empty() ? std::string("/") : rest;
     return root + rest;
@@ -116,10 +136,15 @@ std::string WindowsPath(const std::string& hostPath)
     } else {
         out = hostPath;
     }
-    for (char& c : out)
-        if (c == '/')
-            c = '\\';
-    return out;
+    std::string windows;
+    windows.reserve(out.size());
+    for (char c : out) {
+        if (c == '\\')
+            windows += kHostBackslash;
+        else
+            windows += c == '/' ? '\\' : c;
+    }
+    return windows;
 }
 
 } // namespace tirl::win

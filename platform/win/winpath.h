@@ -4,7 +4,8 @@
 
 // The Windows path space on the host, the way Wine lays it out: drive Z: is the host
 // root, further drives can be mapped to host folders, "\" and "/" both separate, and
-// drive letters compare without case.
+// drive letters compare without case. A "\" in a host name is U+F05C (UTF-8 EF 81 9C) in
+// the Windows path, so that it is not read as a separator.
 namespace tirl::win {
 
 // Maps drive `letter` to the host folder `hostFolder` (absolute). Z: is always the root

@@ -382,12 +382,17 @@ TEST_F(Common, UnwritableSettingsFileRaisesAndKeepsTheOldFile)
              ::setrlimit(RLIMIT_FSIZE, &limit);
              std::signal(SIGXFSZ, SIG_DFL);
          }},
-        {"read-only program folder", true,
+        // A writable file in a read-only folder would be written in place.
+        {"read-only program folder and file", true,
          [&](Common& t) {
              t.SetIni(old);
+             ::chmod(t.drive_.Host("App/settings.ini").c_str(), 0444);
              ::chmod(t.drive_.Host("App").c_str(), 0555);
          },
-         [](Common& t) { ::chmod(t.drive_.Host("App").c_str(), 0755); }},
+         [](Common& t) {
+             ::chmod(t.drive_.Host("App").c_str(), 0755);
+             ::chmod(t.drive_.Host("App/settings.ini").c_str(), 0644);
+         }},
     };
     for (const auto& c : cases) {
         if (c.needsPermissions && ::geteuid() == 0)

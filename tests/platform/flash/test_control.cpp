@@ -116,6 +116,21 @@ TEST_F(MovieControl, UnicodeTextIsTracedAsUtf8)
     EXPECT_EQ(seen[0], "var\tcurrentFn\tD:\\\\kl\xC3\xA4nge\\\\\xE9\x9F\xB3.wav");
 }
 
+TEST_F(MovieControl, AFileNameThatIsNotUtf8ReachesThePlayerAndPlays)
+{
+    // A Latin-1 name, as the program's 8-bit text holds it.
+    Start();
+    tirl::test::TempDir dir;
+    const std::string path = Tone(dir, "caf\xe9.wav", 0.2);
+    std::vector<std::string> seen;
+    TShockwaveFlash::SetCallObserver([&](const std::string& line) { seen.push_back(line); });
+    ASSERT_TRUE(BindAndLoad(*control, 0, path));
+    ASSERT_FALSE(seen.empty());
+    const std::string tail = "\\\\caf\xe9.wav"; // the trace doubles the backslash
+    EXPECT_EQ(seen[0].substr(seen[0].size() - tail.size()), tail) << seen[0];
+    EXPECT_EQ(player().Engine().Info(0).status, audio::SlotStatus::Ready);
+}
+
 TEST_F(MovieControl, AFailingCallIsTracedThenRaises)
 {
     std::vector<std::string> seen;

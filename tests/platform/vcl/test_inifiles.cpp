@@ -26,6 +26,8 @@ const char* const kPath = "D:\\App\\settings.ini";
 int AsOrdinaryUser(const std::string& folder, const std::function<int()>& action)
 {
     if (geteuid() == 0) {
+        // The drive's folder is private to root; nobody must reach the folder inside it.
+        ::chmod(fs::path(folder).parent_path().c_str(), 0755);
         ::chown(folder.c_str(), kNobody, kNobody);
         for (const auto& entry : fs::recursive_directory_iterator(folder))
             ::lchown(entry.path().c_str(), kNobody, kNobody);
@@ -54,6 +56,11 @@ protected:
     void Store(const std::string& bytes) { drive.Dir().Write("App/settings.ini", bytes); }
     std::string Stored() const { return drive.Dir().Read("App/settings.ini"); }
     bool Exists() const { return drive.Dir().Exists("App/settings.ini"); }
+    ino_t Inode() const
+    {
+        struct stat st;
+        return ::stat(drive.Host("App/settings.ini").c_str(), &st) == 0 ? st.st_ino : 0;
+    }
 
     MappedDrive drive{'D'};
 };
@@ -146,21 +153,52 @@ TEST_F(IniFileTest, MissingFileGivesDefaults)
     EXPECT_FALSE(Exists());
 }
 
-TEST_F(IniFileTest, FirstWriteCreatesTheFileAtOnceAndLaterOnesWaitForTheSave)
+TEST_F(IniFileTest, WritesWaitForTheSaveAndEachSaveRewritesOnce)
 {
+    // Every rewrite makes a new file, so the inode counts them.
+    const std::string old = "[playback]\r\nclickstyle=4\r\n";
+    Store(old);
+    const ino_t before = Inode();
     {
         TIniFile ini(kPath);
         ini.WriteInteger("playback", "clickstyle", 1);
-        EXPECT_EQ(Stored(), "[playback]\r\nclickstyle=1\r\n");
+        EXPECT_EQ(Stored(), old) << "the first write only checks";
+        EXPECT_EQ(Inode(), before);
         ini.WriteBool("playback", "shiftclick", true);
-        EXPECT_EQ(Stored(), "[playback]\r\nclickstyle=1\r\n");
         EXPECT_EQ(ini.ReadString("playback", "shiftclick", ""), "1"); // its own writes are seen
+        EXPECT_EQ(Stored(), old);
         ini.UpdateFile();
         EXPECT_EQ(Stored(), "[playback]\r\nclickstyle=1\r\nshiftclick=1\r\n");
+        const ino_t saved = Inode();
+        EXPECT_NE(saved, before);
+        ini.UpdateFile(); // nothing new to save
+        EXPECT_EQ(Inode(), saved);
         ini.WriteBool("playback", "shiftclick", false);
         ini.WriteInteger("window", "x", -5);
+        EXPECT_EQ(Inode(), saved);
     }
     EXPECT_EQ(Stored(), "[playback]\r\nclickstyle=1\r\nshiftclick=0\r\n[window]\r\nx=-5\r\n");
+}
+
+TEST_F(IniFileTest, TheFirstWriteCreatesNoFile)
+{
+    TIniFile ini(kPath);
+    ini.WriteInteger("playback", "clickstyle", 1);
+    EXPECT_FALSE(Exists());
+    ini.UpdateFile();
+    EXPECT_EQ(Stored(), "[playback]\r\nclickstyle=1\r\n");
+}
+
+TEST_F(IniFileTest, AfterAFailedUpdateFileTheDestructorWritesNothing)
+{
+    {
+        TIniFile ini(kPath);
+        ini.WriteInteger("s", "a", 1);
+        fs::remove_all(drive.Host("App"));
+        EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+        fs::create_directory(drive.Host("App")); // a second try would now succeed
+    }
+    EXPECT_FALSE(Exists());
 }
 
 TEST_F(IniFileTest, FirstSaveOfTheSettingsOrdersTheSections)
@@ -201,25 +239,64 @@ TEST_F(IniFileTest, KeepsForeignLinesAndReplacesInPlace)
                         "[plug_in]\r\nplayer=p\r\n");
 }
 
-TEST_F(IniFileTest, ReadOnlyFolderRaisesAtTheFirstWriteAndLeavesTheFile)
+TEST_F(IniFileTest, AReadOnlyFolderTakesNoNewFileButItsWritableFileIsSaved)
 {
+    // A shared install: the file is written in place, as Windows does.
+    struct Case
+    {
+        const char* name;
+        bool fileExists;
+        bool saved;
+    };
+    const Case cases[] = {{"no file yet", false, false}, {"writable file", true, true}};
     const std::string old = "[window]\nx=1\n; mine\n";
-    Store(old);
     const std::string folder = drive.Host("App");
-    int rc = AsOrdinaryUser(folder, [&] {
-        ::chmod(folder.c_str(), 0555);
+    for (const auto& c : cases) {
+        fs::remove(drive.Host("App/settings.ini"));
+        if (c.fileExists)
+            Store(old);
+        int rc = AsOrdinaryUser(folder, [&] {
+            ::chmod(folder.c_str(), 0555);
+            TIniFile ini(kPath);
+            try {
+                ini.WriteInteger("window", "x", 2);
+                ini.UpdateFile();
+            } catch (const EIniFileException& e) {
+                return e.Message() == std::string("Unable to write to ") + kPath ? 1 : 2;
+            }
+            return 0;
+        });
+        ::chmod(folder.c_str(), 0755);
+        ASSERT_NE(rc, 2) << c.name << ": wrong message";
+        EXPECT_EQ(rc == 0, c.saved) << c.name << ": " << rc;
+        if (c.fileExists) {
+            EXPECT_EQ(Stored(), c.saved ? "[window]\r\nx=2\r\n; mine\r\n" : old) << c.name;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+                  c.fileExists ? 1 : 0)
+            << c.name << ": a stray file";
+    }
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadRaisesAtTheFirstWriteAndStays)
+{
+    const std::string old = "[window]\r\nx=1\r\n[mine]\r\nk=v\r\n";
+    Store(old);
+    ::chmod(drive.Host("App/settings.ini").c_str(), 0222);
+    int rc = AsOrdinaryUser(drive.Host("App"), [&] {
         TIniFile ini(kPath);
+        if (ini.ReadInteger("window", "x", 7) != 7)
+            return 2;
         try {
             ini.WriteInteger("window", "x", 2);
         } catch (const EIniFileException& e) {
-            return e.Message() == std::string("Unable to write to ") + kPath ? 0 : 2;
+            return e.Message() == std::string("Unable to write to ") + kPath ? 0 : 3;
         }
         return 1;
     });
-    ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(rc, 0) << "1: no exception, 2: wrong message";
+    ::chmod(drive.Host("App/settings.ini").c_str(), 0644);
+    EXPECT_EQ(rc, 0) << "1: no exception, 2: read, 3: wrong message";
     EXPECT_EQ(Stored(), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(IniFileTest, ReadOnlyFileRaises)
@@ -265,6 +342,7 @@ TEST_F(IniFileTest, AFailedFirstWriteIsForgotten)
     EXPECT_EQ(ini.ReadString("s", "lost", "d"), "d");
     fs::create_directory(drive.Host("Later"));
     ini.WriteString("s", "kept", "2");
+    ini.UpdateFile();
     EXPECT_EQ(drive.Dir().Read("Later/a.ini"), "[s]\r\nkept=2\r\n");
 }
 

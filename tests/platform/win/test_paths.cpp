@@ -1,5 +1,6 @@
 #include "tempdir.h"
 #include "win/files.h"
+#include "win/profile.h"
 #include "win/winpath.h"
 
 #include <filesystem>
@@ -104,6 +105,42 @@ TEST(WinPath, RoundTripThroughMappedDrive)
     MappedDrive d('d');
     std::string host = d.Host("App/settings.ini");
     EXPECT_EQ(HostPath(WindowsPath(host)), host);
+}
+
+TEST(WinPath, BackslashesInHostNamesAreNoSeparators)
+{
+    MappedDrive d('D');
+    const std::string pua = "\xEF\x81\x9C"; // U+F05C
+    struct Case
+    {
+        std::string host, windows;
+    };
+    const Case cases[] = {
+        {"/opt/a\\b/Tirl", "Z:\\opt\\a" + pua + "b\\Tirl"},
+        {"/x\\\\/\\", "Z:\\x" + pua + pua + "\\" + pua},
+        {d.Host("App\\1/a.wav"), "D:\\App" + pua + "1\\a.wav"},
+        {"rel\\a/b", "rel" + pua + "a\\b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowsPath(c.host), c.windows) << "host path: " << c.host;
+        EXPECT_EQ(HostPath(c.windows), c.host) << "host path: " << c.host;
+    }
+}
+
+TEST(WinPath, AProgramFolderNamedWithABackslashKeepsItsFilesInside)
+{
+    TempDir dir;
+    const std::string folder = dir.File("a\\b");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(dir.File("a/b")); // what a "\" read as a separator would name
+    dir.Write("a\\b/log-ok.swf", "movie");
+    const std::string program = WindowsPath(folder + "/Tirl");
+    const std::string programDir = program.substr(0, program.find_last_of('\\') + 1);
+    EXPECT_TRUE(FileExists(programDir + "log-ok.swf"));
+    ASSERT_EQ(WritePrivateProfileStringA("window", "x", "1", (programDir + "settings.ini").c_str()), 1);
+    EXPECT_EQ(dir.Read("a\\b/settings.ini"), "[window]\r\nx=1\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("a/b")));
+    EXPECT_EQ(HostPath(program), folder + "/Tirl");
 }
 
 TEST(WinPath, UnmappedDriveNamesNothingAgain)

@@ -1,5 +1,6 @@
 // Loading and the atomic save of ini files on the host.
 #include "tempdir.h"
+#include "win/atomicfile.h"
 #include "win/profile.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -62,6 +64,20 @@ int ModeOf(const std::string& path)
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string LinkText(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(path, ec) ? fs::read_symlink(path, ec).string() : "<not a link>";
+}
+
+const std::string kMark = "\xEF\xBB\xBF";
 
 TEST(ProfileDisk, MissingFileReadsEmptyAndFirstFlushCreatesIt)
 {
@@ -173,7 +189,8 @@ TEST(ProfileDisk, RefusesWhatAnOrdinaryUserMayNotWrite)
         {"writable folder, new file", false, 0, 0755, true},
         {"writable folder and file", true, 0644, 0755, true},
         {"read-only file", true, 0444, 0755, false},
-        {"read-only folder, writable file", true, 0644, 0555, false},
+        // A shared install: written in place, as Windows does.
+        {"read-only folder, writable file", true, 0644, 0555, true},
         {"read-only folder, new file", false, 0, 0555, false},
     };
     for (const auto& c : cases) {
@@ -247,6 +264,274 @@ TEST(ProfileDisk, InterruptedWriteLeavesTheOldFile)
     });
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(dir.Read("a.ini"), old);
+}
+
+TEST(ProfileDisk, SymbolicLinksAreSavedThrough)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // in app/: name -> link text
+        const char* target;                                     // in dots/, nullptr: none saved
+        bool targetExists;
+    };
+    const std::string abs = "<abs>";
+    const std::vector<Case> cases = {
+        {"relative link", {{"a.ini", "../dots/settings.ini"}}, "settings.ini", true},
+        {"absolute link", {{"a.ini", abs + "/dots/settings.ini"}}, "settings.ini", true},
+        {"chain of links", {{"a.ini", "b.ini"}, {"b.ini", "../dots/settings.ini"}}, "settings.ini", true},
+        {"link to a file not made yet", {{"a.ini", "../dots/new.ini"}}, "new.ini", false},
+        {"links in a loop", {{"a.ini", "b.ini"}, {"b.ini", "a.ini"}}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directory(dir.File("app"));
+        fs::create_directory(dir.File("dots"));
+        if (c.targetExists) {
+            dir.Write("dots/" + std::string(c.target), "; mine\r\n[s]\r\nk=old\r\n");
+            ::chmod(dir.File("dots/" + std::string(c.target)).c_str(), 0600);
+        }
+        std::set<std::string> appFiles;
+        for (auto [name, text] : c.links) {
+            if (text.rfind(abs, 0) == 0)
+                text = dir.Path() + text.substr(abs.size());
+            fs::create_symlink(text, dir.File("app/" + name));
+            appFiles.insert(name);
+        }
+        const std::string first = LinkText(dir.File("app/a.ini"));
+        ProfileFile f(dir.File("app/a.ini"));
+        f.Write("s", "k", "new");
+        EXPECT_EQ(f.Flush(), c.target != nullptr) << c.name;
+        EXPECT_EQ(LinkText(dir.File("app/a.ini")), first) << c.name << ": the link must stay";
+        EXPECT_EQ(FilesIn(dir.File("app")), appFiles) << c.name;
+        if (!c.target) {
+            EXPECT_TRUE(FilesIn(dir.File("dots")).empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(FilesIn(dir.File("dots")), std::set<std::string>{c.target})
+            << c.name << ": no temporary left";
+        const std::string saved = dir.Read("dots/" + std::string(c.target));
+        EXPECT_EQ(saved, c.targetExists ? "; mine\r\n[s]\r\nk=new\r\n" : "[s]\r\nk=new\r\n") << c.name;
+        if (c.targetExists) {
+            EXPECT_EQ(ModeOf(dir.File("dots/" + std::string(c.target))), 0600) << c.name;
+        }
+    }
+}
+
+TEST(ProfileDisk, AUsersLinkDoesNotLeadRootIntoAnotherOwnersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link of another user";
+    TempDir dir;
+    dir.Write("system.conf", "secret\n");
+    dir.Write("users.ini", "[s]\r\nk=old\r\n");
+    ASSERT_EQ(::chown(dir.File("users.ini").c_str(), kNobody, kNobody), 0);
+    struct Case
+    {
+        const char* name;
+        const char* target;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"into root's file", "system.conf", false},
+        {"into the user's own file", "users.ini", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir.File("a.ini"));
+        fs::create_symlink(c.target, dir.File("a.ini"));
+        ASSERT_EQ(::lchown(dir.File("a.ini").c_str(), kNobody, kNobody), 0);
+        ProfileFile f(dir.File("a.ini"));
+        f.Write("s", "k", "new");
+        EXPECT_EQ(f.CanSave(), c.saved) << c.name;
+        EXPECT_EQ(f.Flush(), c.saved) << c.name;
+        EXPECT_EQ(LinkText(dir.File("a.ini")), c.target) << c.name;
+    }
+    EXPECT_EQ(dir.Read("system.conf"), "secret\n");
+    EXPECT_EQ(dir.Read("users.ini"), "[s]\r\nk=new\r\n");
+}
+
+TEST(ProfileDisk, HardLinksGoOnSharingTheFile)
+{
+    TempDir dir;
+    dir.Write("a.ini", "[s]\r\nk=old\r\n");
+    ASSERT_EQ(::link(dir.File("a.ini").c_str(), dir.File("other.ini").c_str()), 0);
+    const ino_t inode = InodeOf(dir.File("a.ini"));
+    ProfileFile f(dir.File("a.ini"));
+    f.Write("s", "k", "new");
+    ASSERT_TRUE(f.Flush());
+    EXPECT_EQ(dir.Read("a.ini"), "[s]\r\nk=new\r\n");
+    EXPECT_EQ(dir.Read("other.ini"), "[s]\r\nk=new\r\n");
+    EXPECT_EQ(InodeOf(dir.File("a.ini")), inode);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"a.ini", "other.ini"}));
+}
+
+TEST(ProfileDisk, AFailedWriteInPlacePutsTheOldContentBack)
+{
+    TempDir dir;
+    const std::string old = "[s]\nk=old\n";
+    dir.Write("a.ini", old);
+    ASSERT_EQ(::link(dir.File("a.ini").c_str(), dir.File("other.ini").c_str()), 0);
+    ProfileFile f(dir.File("a.ini"));
+    f.Write("s", "k", std::string(100000, 'x'));
+    int rc = InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return f.Flush() ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(dir.Read("a.ini"), old);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"a.ini", "other.ini"}));
+}
+
+TEST(ProfileDisk, RootKeepsTheOwnerGroupAndModeOfAUsersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can save a file of another user";
+    TempDir dir;
+    dir.Write("a.ini", "[s]\r\nk=old\r\n");
+    ASSERT_EQ(::chown(dir.File("a.ini").c_str(), kNobody, kNobody), 0);
+    ::chmod(dir.File("a.ini").c_str(), 0640);
+    const ino_t inode = InodeOf(dir.File("a.ini"));
+    ProfileFile f(dir.File("a.ini"));
+    f.Write("s", "k", "new");
+    ASSERT_TRUE(f.Flush());
+    struct stat st;
+    ASSERT_EQ(::stat(dir.File("a.ini").c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, inode) << "replaced, not written in place";
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.Read("a.ini"), "[s]\r\nk=new\r\n");
+}
+
+TEST(ProfileDisk, ASharedInstallIsWrittenInPlaceWithNoStrayFile)
+{
+    // The folder belongs to the administrator; the user may write the file alone.
+    TempDir dir;
+    fs::create_directory(dir.File("app"));
+    dir.Write("app/settings.ini", "[s]\r\nk=old\r\n");
+    ::chmod(dir.File("app/settings.ini").c_str(), 0666);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(dir.File("app").c_str(), 0555);
+    const ino_t inode = InodeOf(dir.File("app/settings.ini"));
+    const std::string path = dir.File("app/settings.ini");
+    int rc = InChild([&] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            return 100;
+        ProfileFile f(path);
+        if (!f.CanSave())
+            return 2;
+        f.Write("s", "k", "new");
+        return f.Flush() ? 0 : 1;
+    });
+    ::chmod(dir.File("app").c_str(), 0755);
+    ASSERT_NE(rc, 100) << "could not become nobody";
+    EXPECT_EQ(rc, 0) << "2: refused before the save, 1: the save failed";
+    EXPECT_EQ(dir.Read("app/settings.ini"), "[s]\r\nk=new\r\n");
+    EXPECT_EQ(InodeOf(dir.File("app/settings.ini")), inode);
+    EXPECT_EQ(FilesIn(dir.File("app")), std::set<std::string>{"settings.ini"});
+}
+
+TEST(ProfileDisk, AByteOrderMarkIsReadPastAndKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::optional<std::string> x;
+        std::string saved;
+    };
+    const std::vector<Case> cases = {
+        {"mark before the first section", kMark + "[window]\r\nx=5\r\n", "5", kMark + "[window]\r\nx=7\r\n"},
+        {"mark before a comment", kMark + "; mine\n[window]\nx=5\n", "5",
+         kMark + "; mine\r\n[window]\r\nx=7\r\n"},
+        {"mark alone", kMark, std::nullopt, kMark + "[window]\r\nx=7\r\n"},
+        {"no mark", "[window]\r\nx=5\r\n", "5", "[window]\r\nx=7\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("settings.ini", c.file);
+        ProfileFile f(dir.File("settings.ini"));
+        EXPECT_EQ(f.Read("window", "x"), c.x) << c.name;
+        f.Write("window", "x", "7");
+        ASSERT_TRUE(f.Flush()) << c.name;
+        EXPECT_EQ(dir.Read("settings.ini"), c.saved) << c.name;
+    }
+}
+
+TEST(ProfileDisk, AFileThatCannotBeReadIsNeverSavedOver)
+{
+    // Write-only for its owner: an ordinary user cannot read it (root could).
+    TempDir dir;
+    const std::string old = "[s]\r\nk=old\r\nmine=1\r\n";
+    dir.Write("a.ini", old);
+    ::chmod(dir.File("a.ini").c_str(), 0222);
+    const std::string path = dir.File("a.ini");
+    int rc = InChild(
+        [&] {
+            ProfileFile f(path);
+            if (f.Read("s", "k") || f.CanSave())
+                return 2;
+            f.Write("s", "k", "new");
+            return f.Flush() ? 1 : 0;
+        },
+        true, dir.Path());
+    ASSERT_NE(rc, 100) << "could not become nobody";
+    EXPECT_EQ(rc, 0) << "2: read or deemed savable, 1: saved over";
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(dir.Read("a.ini"), old);
+    EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"a.ini"});
+
+    // A file whose read fails with an I/O error (this process's memory, unmapped at 0).
+    ProfileFile broken("/proc/self/mem");
+    EXPECT_FALSE(broken.CanSave());
+    broken.Write("s", "k", "new");
+    EXPECT_FALSE(broken.Flush());
+}
+
+TEST(ProfileDisk, AKilledSaveLeavesATemporaryThatTheNextSaveRemoves)
+{
+    TempDir dir;
+    dir.Write("a.ini", "[s]\nk=old\n");
+    ProfileFile f(dir.File("a.ini"));
+    f.Write("s", "k", std::string(100000, 'x'));
+    int rc = InChild([&] {
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        f.Flush();
+        return 0;
+    });
+    ASSERT_EQ(rc, -1);
+    std::set<std::string> left = FilesIn(dir.Path());
+    left.erase("a.ini");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string leftover = *left.begin();
+    EXPECT_EQ(leftover.rfind(tirl::win::TemporaryPrefix("a.ini"), 0), 0u) << leftover;
+    EXPECT_EQ(fs::file_size(dir.File(leftover)), 4096u);
+
+    // Names that are not stale temporaries of this file stay.
+    const std::string prefix = tirl::win::TemporaryPrefix("a.ini");
+    const std::set<std::string> others = {
+        ".a.ini.Ab3dEf",                                          // another program's, e.g. rsync's
+        tirl::win::TemporaryPrefix("b.ini") + "999999999-Ab3dEf", // another file's
+        prefix + "1-Ab3dEf",                                      // a live process may be saving
+        prefix + "999999999-Ab3",                                 // not the shape
+    };
+    for (const auto& name : others)
+        dir.Write(name, "x");
+    dir.Write(prefix + std::to_string(::getpid()) + "-Zz09aB", "x"); // none of ours is running
+
+    ProfileFile next(dir.File("a.ini"));
+    next.Write("s", "k", "new");
+    ASSERT_TRUE(next.Flush());
+    std::set<std::string> expected = others;
+    expected.insert("a.ini");
+    EXPECT_EQ(FilesIn(dir.Path()), expected);
+    EXPECT_EQ(dir.Read("a.ini"), "[s]\r\nk=new\r\n");
 }
 
 } // namespace

@@ -118,6 +118,17 @@ std::optional<std::vector<std::string>> ParseExec(const std::string& value)
     return args;
 }
 
+// The program that an entry's arguments start: the path itself, or the path handed to the
+// shell as its $0.
+std::string StartedProgram(const std::vector<std::string>& args)
+{
+    if (args.size() == 1)
+        return args[0];
+    if (args.size() == 4 && args[0] == "/bin/sh" && args[1] == "-c" && args[2] == "exec \"$0\"")
+        return args[3];
+    return "<not a program alone>";
+}
+
 HKEY OpenRun(REGSAM access = KEY_WRITE)
 {
     HKEY key = nullptr;
@@ -163,7 +174,8 @@ TEST(DesktopExec, QuotesAndEscapes)
         {R"(/a\b)", R"("/a\\\\b")"},
         {"/a$b", R"("/a\\$b")"},
         {"/a`b", R"("/a\\`b")"},
-        {"/100%/x%f", R"("/100%%/x%%f")"},
+        // GLib's launcher looks for the program before it reads "%%" as "%".
+        {"/100%/x%f", R"(/bin/sh -c "exec \\"\\$0\\"" "/100%%/x%%f")"},
         {"/a'b;c", R"("/a'b;c")"},
         {"/\xc3\xbc", "\"/\xc3\xbc\""},
     };
@@ -171,9 +183,23 @@ TEST(DesktopExec, QuotesAndEscapes)
         EXPECT_EQ(DesktopExecValue(c.host), c.exec) << "host path: " << c.host;
 }
 
-TEST(DesktopExec, ControlCharactersCannotBeRepresented)
+TEST(DesktopExec, ControlCharactersAndBytesThatAreNotUtf8CannotBeRepresented)
 {
-    const std::string cases[] = {"", "/a\nb", "/a\tb", "/a\rb", "/a\x01", "/a\x1f", "/a\x7f"};
+    const std::string cases[] = {
+        "",
+        "/a\nb",
+        "/a\tb",
+        "/a\rb",
+        "/a\x01",
+        "/a\x1f",
+        "/a\x7f",
+        "/caf\xe9",
+        "/\xc0\xaf",
+        "/\xed\xa0\x80",
+        "/\xf4\x90\x80\x80",
+        "/\xe2\x82",
+        "/\x80",
+    };
     for (const auto& host : cases)
         EXPECT_EQ(DesktopExecValue(host), "") << "host path: " << host;
 }
@@ -198,16 +224,22 @@ TEST_F(RunKey, AwkwardPathsComeBackFromTheEntry)
         ASSERT_EQ(lines[3].rfind("Exec=", 0), 0u);
         auto args = ParseExec(lines[3].substr(5));
         ASSERT_TRUE(args) << lines[3];
-        EXPECT_EQ(*args, std::vector<std::string>{d.Host("App dir/" + name)}) << lines[3];
+        EXPECT_EQ(StartedProgram(*args), d.Host("App dir/" + name)) << lines[3];
     }
     EXPECT_EQ(Folder(), std::vector<std::string>{"quarn.desktop"}); // no temporary left behind
 }
 
 TEST_F(RunKey, BackslashInAHostPathSurvivesTheEntry)
 {
-    // A Windows path cannot carry a "\" into a host name, so check the value by itself.
+    // The Windows path carries a host "\" as U+F05C.
     const std::string host = "/opt/a\\b\\\\c";
     auto args = ParseExec(DesktopExecValue(host));
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, std::vector<std::string>{host});
+    HKEY key = OpenRun();
+    ASSERT_EQ(SetString(key, "quarn", WindowsPath(host)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    args = ParseExec(Lines(config_.Read("autostart/quarn.desktop")).at(3).substr(5));
     ASSERT_TRUE(args);
     EXPECT_EQ(*args, std::vector<std::string>{host});
 }
@@ -242,6 +274,7 @@ TEST_F(RunKey, BadDataGivesAnErrorAndNoEntry)
         "\\\\server\\share\\T", // UNC
         "Z:\\opt\\new\nline",   // cannot be represented
         "Z:\\opt\\bell\x07",
+        "Z:\\opt\\caf\xe9\\Tirl", // Latin-1: no valid entry can name it
     };
     for (const auto& data : cases) {
         HKEY key = OpenRun();
@@ -253,8 +286,10 @@ TEST_F(RunKey, BadDataGivesAnErrorAndNoEntry)
     EXPECT_EQ(RegSetValueExA(key, "quarn", 0, REG_SZ, nullptr, 5), ERROR_INVALID_PARAMETER);
     const BYTE dword[4] = {1, 0, 0, 0};
     EXPECT_EQ(RegSetValueExA(key, "quarn", 0, 4 /* REG_DWORD */, dword, 4), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetString(key, "caf\xe9", "Z:\\opt\\Tirl"), ERROR_INVALID_PARAMETER); // its Name= line
     RegCloseKey(key);
     EXPECT_FALSE(fs::exists(Entry("quarn")));
+    EXPECT_FALSE(fs::exists(Entry("caf\xe9")));
 }
 
 TEST_F(RunKey, DataStopsAtItsNul)
