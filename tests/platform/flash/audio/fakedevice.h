@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // An audio device that a test plugs in, unplugs and plays by hand: there is no hardware to
@@ -59,5 +60,60 @@ public:
     ~UseFakeDevice();
     std::shared_ptr<FakeOutput> output = std::make_shared<FakeOutput>();
 };
+
+inline std::vector<float> FakeOutput::Pump(int frames)
+{
+    std::vector<float> stereo(std::size_t(2 * frames), 0.0f);
+    std::lock_guard lock(callbackMutex);
+    if (started && open && !lost && callback)
+        callback(user, stereo.data(), frames);
+    return stereo;
+}
+
+inline bool FakeDevice::Open(int, int periodFrames, Callback callback, void* user, DeviceSpec& got,
+                             std::string& error)
+{
+    ++out_->opens;
+    out_->inOpen = true;
+    while (out_->hangOpen)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    out_->inOpen = false;
+    if (!out_->present) {
+        error = "no such device (fake)";
+        return false;
+    }
+    std::lock_guard lock(out_->callbackMutex);
+    out_->callback = callback;
+    out_->user = user;
+    out_->started = false;
+    out_->lost = false;
+    out_->open = true;
+    got = {out_->rate, 2, periodFrames};
+    return true;
+}
+
+inline void FakeDevice::Start()
+{
+    std::lock_guard lock(out_->callbackMutex);
+    out_->started = true;
+}
+
+inline void FakeDevice::Close()
+{
+    std::lock_guard lock(out_->callbackMutex);
+    out_->open = false;
+    out_->started = false;
+    out_->callback = nullptr;
+}
+
+inline UseFakeDevice::UseFakeDevice()
+{
+    SetDeviceFactory([output = output] { return std::make_unique<FakeDevice>(output); });
+}
+
+inline UseFakeDevice::~UseFakeDevice()
+{
+    SetDeviceFactory(nullptr);
+}
 
 } // namespace tirl::audio::test
