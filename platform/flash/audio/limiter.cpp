@@ -24,6 +24,7 @@ void Limiter::Reset(int rate)
     window_ = std::clamp(rate / 1000, 1, kCapacity - 1);
     release_ = 1 - std::exp(-1.0 / (kReleaseSeconds * std::max(rate, 1)));
     n_ = 0;
+    boxAt_ = 0;
     delay_.fill(0);
     minHead_ = minSize_ = 0;
     held_ = 1;
@@ -42,13 +43,14 @@ void Limiter::Process(float* stereo, int frames)
 
         // Sliding minimum of the required gain over the last w + 1 frames: the delay line's
         // oldest frame and every one after it.
-        while (minSize_ > 0 && minGain_[(minHead_ + minSize_ - 1) % kCapacity] >= need)
+        constexpr unsigned mask = kCapacity - 1;
+        while (minSize_ > 0 && minGain_[(minHead_ + minSize_ - 1) & mask] >= need)
             --minSize_;
-        minAt_[(minHead_ + minSize_) % kCapacity] = n_;
-        minGain_[(minHead_ + minSize_) % kCapacity] = need;
+        minAt_[(minHead_ + minSize_) & mask] = n_;
+        minGain_[(minHead_ + minSize_) & mask] = need;
         ++minSize_;
         while (minAt_[minHead_] < n_ - w) {
-            minHead_ = (minHead_ + 1) % kCapacity;
+            minHead_ = (minHead_ + 1) & mask;
             --minSize_;
         }
         float least = minGain_[minHead_];
@@ -63,7 +65,8 @@ void Limiter::Process(float* stereo, int frames)
 
         // The average over w frames ramps the gain into every peak: each entry is at most
         // the gain that the frame leaving the delay line needs.
-        int slot = int(n_ % w);
+        const int slot = boxAt_;
+        boxAt_ = boxAt_ + 1 == w ? 0 : boxAt_ + 1;
         below_ -= box_[std::size_t(slot)] < 1.0f;
         boxSum_ += double(held_) - double(box_[std::size_t(slot)]);
         box_[std::size_t(slot)] = held_;

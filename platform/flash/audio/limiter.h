@@ -36,12 +36,13 @@ private:
     // Smallest required gain over the window: a queue of (frame, gain) with rising gains.
     std::array<std::int64_t, kCapacity> minAt_{};
     std::array<float, kCapacity> minGain_{};
-    int minHead_ = 0, minSize_ = 0;
+    unsigned minHead_ = 0, minSize_ = 0;
     float held_ = 1; // the minimum after the release
     // Moving average of held_ over the window; below counts entries under unity, so that a
     // quiet signal is multiplied by exactly 1.
     std::array<float, kCapacity> box_{};
     double boxSum_ = 0;
+    int boxAt_ = 0; // the entry of the frame now leaving the delay line
     int below_ = 0;
 };
 

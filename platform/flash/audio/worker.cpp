@@ -204,7 +204,7 @@ bool Worker::TopUp()
     bool any = false;
     // Every ring gets a little first, then all of them are filled: with many sounds starting
     // at once, none waits for all the others to be filled.
-    for (std::size_t fill : {kRingFrames / 4, kRingFrames})
+    for (std::size_t fill : {kRingFrames / 16, kRingFrames / 4, kRingFrames})
         for (const auto& sound : streams_)
             any |= Service(sound, fill);
     return any;
