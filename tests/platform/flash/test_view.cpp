@@ -1,4 +1,4 @@
-#include "audio/fakedevice.h"
+#include "fakedevice.h"
 #include "flashtest.h"
 
 #include <QImage>
