@@ -95,11 +95,17 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
-    if (!file) {
-        reason = SoundFileError(sf_error(nullptr));
-        return nullptr;
+    SNDFILE* file;
+    {
+        // libsndfile keeps the error of a failed open in globals: one open at a time.
+        static std::mutex openMutex;
+        std::lock_guard lock(openMutex);
+        file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
+        if (!file)
+            reason = SoundFileError(sf_error(nullptr));
     }
+    if (!file)
+        return nullptr;
     std::string unfit;
     if (info.channels < 1 || info.samplerate < 1)
         unfit = "damaged or cut-off sound file";

@@ -174,7 +174,8 @@ Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got,
             if (at >= headEnd)
                 return Took::Over; // a one-shot's end, or the file was cut inside the head
             std::size_t n = std::size_t(std::min<std::uint64_t>(limit, headEnd - at));
-            std::copy_n(sound.head.data() + at, n, dst + got);
+            const bool round = voice.streaming && !sound.loopHead.empty();
+            std::copy_n((round ? sound.loopHead : sound.head).data() + at, n, dst + got);
             got += n;
             voice.pos += n;
             continue;
@@ -304,7 +305,7 @@ bool Mixer::SetLoop(int slot, bool loop)
         return false;
     Sound& sound = *voice.sound;
     sound.looping.store(loop, std::memory_order_relaxed);
-    if (loop && !voice.streaming && !sound.loopsFromHead && voice.pos < sound.ringFrom) {
+    if (loop && !voice.streaming && !sound.loopsFromHead && voice.pos < sound.headJoin) {
         voice.streaming = true;
         sound.wantedPlay.store(voice.play, std::memory_order_release);
         return true;

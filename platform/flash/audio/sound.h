@@ -37,8 +37,12 @@ struct Sound
     int sourceRate = 0;         // the file's
     std::size_t ringFrom = 0;   // the first frame of a play that a streaming play takes from the ring
     bool loopsFromHead = false; // a whole sound at the device's rate: loops repeat the head
-    // A whole sound at another rate keeps its frames at the file's rate, for circular loops.
+    // A whole sound at another rate keeps its frames at the file's rate, for circular loops,
+    // and the start of a looping play of it (many passes of a short sound): a loop leaves
+    // memory as late as a long sound does. Below headJoin it equals the head.
     std::shared_ptr<const std::vector<float>> source;
+    std::vector<Frame> loopHead;
+    std::size_t headJoin = 0;
 
     // Frames of one pass at the file's rate, once known (0 before).
     std::atomic<std::uint64_t> sourceFrames{0};

@@ -135,11 +135,15 @@ void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
         std::uint64_t frames = decoder->InputFrames();
         sound->loopsFromHead = sound->sourceRate == sound->rate;
         if (!sound->loopsFromHead) {
-            // A loop leaves the head where its frames start to depend on the next pass.
+            // Where a play's frames start to depend on whether a next pass follows.
             double safe = std::max(0.0, double(frames) - decoder->Reach() - 1);
-            sound->ringFrom = std::min(n, std::size_t(std::floor(safe * sound->rate / sound->sourceRate)));
+            sound->headJoin = std::min(n, std::size_t(std::floor(safe * sound->rate / sound->sourceRate)));
             input.shrink_to_fit();
             sound->source = std::make_shared<const std::vector<float>>(std::move(input));
+            auto circular = Decoder::FromMemory(sound->source, sound->sourceRate, sound->rate);
+            sound->loopHead.resize(headFrames);
+            ReadRound(*sound, *circular, sound->loopHead.data(), headFrames);
+            sound->ringFrom = headFrames;
         }
         sound->sourceFrames.store(frames, std::memory_order_relaxed);
     }
@@ -176,6 +180,20 @@ void Worker::OpenForPlay(const std::shared_ptr<Sound>& sound, std::uint64_t seq,
     streamerWake_.notify_one();
 }
 
+// Reads a sound held in memory as the circular signal of a loop.
+std::size_t Worker::ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, std::size_t frames)
+{
+    decoder.HoldAtEnd();
+    std::size_t got = 0;
+    while (got < frames) {
+        got += decoder.Read(dst ? dst + got : nullptr, frames - got);
+        if (got < frames && !(decoder.InputEnded() &&
+                              decoder.Join(Decoder::FromMemory(sound.source, sound.sourceRate, sound.rate))))
+            break;
+    }
+    return got;
+}
+
 bool Worker::Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
                      std::string& reason, std::size_t& skipped)
 {
@@ -183,10 +201,9 @@ bool Worker::Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::uni
     if (s.source) {
         // From memory: nothing to open, nothing that can hang.
         decoder = Decoder::FromMemory(s.source, s.sourceRate, s.rate);
-        if (kind == JobKind::Open) {
-            decoder->HoldAtEnd();
-            skipped = decoder->Read(nullptr, s.ringFrom);
-        }
+        decoder->HoldAtEnd();
+        if (kind == JobKind::Open)
+            skipped = ReadRound(s, *decoder, nullptr, s.ringFrom);
         return true;
     }
     std::lock_guard lock(mutex_);

@@ -56,6 +56,7 @@ private:
     // Asks the loader for a decoder; true once it has come, in `decoder` (none: `reason`).
     bool Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
                  std::string& reason, std::size_t& skipped);
+    static std::size_t ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, std::size_t frames);
     bool TopUp();
     bool Service(const std::shared_ptr<Sound>& sound, std::size_t fill);
     void Fail(Sound& sound, const std::string& reason);
