@@ -1,5 +1,10 @@
 // Trigger to first mixed frame: how long after Trigger() the device callback mixes the
 // sound's first frame, for a short WAV held in memory and for a ten-minute MP3 that streams.
+// And trigger to the moment that frame leaves SDL's queue: the callback's buffer is SDL's
+// queue (one period, handed to the device when the callback returns), the frame sits behind
+// the frames before it in that buffer and the limiter's look-ahead, and then behind at most
+// one more period that the device is still playing. So "out" is the mix time plus the
+// limiter's delay, and "heard" adds that period: what a user hears, less the sound server.
 // Runs on SDL's dummy driver (paced like a device) unless SDL_AUDIODRIVER says otherwise.
 #include "flash/audio/engine.h"
 #include "flash/audio/testsignal.h"
@@ -42,7 +47,7 @@ void Measure(Engine& engine, int slot, const char* what, int triggers)
     const double periodMs = 1000.0 * engine.Spec().periodFrames / engine.Spec().rate;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pause(0, 25);
-    std::vector<double> ms;
+    std::vector<double> ms, outMs;
     for (int i = 0; i < triggers; ++i) {
         engine.Stop(slot);
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
@@ -53,13 +58,20 @@ void Measure(Engine& engine, int slot, const char* what, int triggers)
             std::printf("%s: trigger %d never reached the mix\n", what, i);
             continue;
         }
-        ms.push_back(double(engine.Counters().lastStartNs - t0.time_since_epoch().count()) / 1e6);
+        MixCounters counters = engine.Counters();
+        ms.push_back(double(counters.lastStartNs - t0.time_since_epoch().count()) / 1e6);
+        outMs.push_back(double(counters.lastStartOutNs - t0.time_since_epoch().count()) / 1e6);
     }
     std::printf("%-28s n=%zu  median %.2f ms (%.2f periods)  p99 %.2f ms (%.2f periods)  max %.2f ms  "
                 "underrun frames %llu\n",
                 what, ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.5) / periodMs, Percentile(ms, 0.99),
                 Percentile(ms, 0.99) / periodMs, Percentile(ms, 1.0),
                 (unsigned long long)engine.Counters().underrunFrames);
+    std::printf("%-28s out: median %.2f ms (%.2f periods)  p99 %.2f ms (%.2f periods); heard (+1 period): "
+                "median %.2f ms  p99 %.2f ms\n",
+                "", Percentile(outMs, 0.5), Percentile(outMs, 0.5) / periodMs, Percentile(outMs, 0.99),
+                Percentile(outMs, 0.99) / periodMs, Percentile(outMs, 0.5) + periodMs,
+                Percentile(outMs, 0.99) + periodMs);
 }
 
 } // namespace

@@ -230,7 +230,8 @@ void PlayerView::paintEvent(QPaintEvent*)
     for (int i = 0; i < kSlotCount; ++i)
         PaintPad(p, i);
 
-    // Footer: the device, or why nothing can sound.
+    // Footer: the device, or why nothing can sound. The engine finds a device that comes or
+    // goes on its own; ChangeCount moves then, so the poll repaints this.
     QRectF foot(0, height() - kFooter, width(), kFooter);
     const audio::Engine& engine = player_->Engine();
     p.setFont(UiFont(8, true));
@@ -241,17 +242,22 @@ void PlayerView::paintEvent(QPaintEvent*)
         p.drawRoundedRect(band, 4, 4);
         Led(p, QPointF(band.left() + 9, band.center().y()), 3, kRed, true);
         p.setPen(QColor(0xff, 0xc4, 0xbc));
-        p.drawText(band.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromUtf8("No audio device \u2014 cannot sound"));
+        p.drawText(band.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, DeviceText());
     } else {
-        audio::DeviceSpec spec = engine.Spec();
         p.setPen(kDim);
         p.setFont(UiFont(7, false));
-        p.drawText(foot.adjusted(kMargin + 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("%1 kHz  STEREO").arg(spec.rate / 1000.0, 0, 'g', 3));
+        p.drawText(foot.adjusted(kMargin + 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, DeviceText());
         p.drawText(foot.adjusted(0, 0, -kMargin - 2, 0), Qt::AlignVCenter | Qt::AlignRight,
                    QStringLiteral("CLICK A PAD OR PRESS ITS KEY"));
     }
+}
+
+QString PlayerView::DeviceText() const
+{
+    const audio::Engine& engine = player_->Engine();
+    if (!engine.HasDevice())
+        return QString::fromUtf8("No audio device \u2014 cannot sound");
+    return QStringLiteral("%1 kHz  STEREO").arg(engine.Spec().rate / 1000.0, 0, 'g', 3);
 }
 
 void PlayerView::PaintPad(QPainter& p, int i)

@@ -22,6 +22,8 @@ public:
     void SetMovieName(const QString& name);
     // Repaints when the player or the engine changed since the last look.
     void Poll();
+    // The footer's word on the audio device: that there is none, or its rate.
+    QString DeviceText() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tirl::audio {
 
@@ -48,10 +50,31 @@ std::string SoundFileError(int error)
     }
 }
 
+std::mutex hookMutex;
+std::function<void(const std::string&)> openHook;
+
+void RunOpenHook(const std::string& hostPath)
+{
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = openHook;
+    }
+    if (hook)
+        hook(hostPath);
+}
+
 } // namespace
+
+void SetOpenHook(std::function<void(const std::string& hostPath)> hook)
+{
+    std::lock_guard lock(hookMutex);
+    openHook = std::move(hook);
+}
 
 std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRate, std::string& reason)
 {
+    RunOpenHook(hostPath);
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -72,11 +95,17 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
-    if (!file) {
-        reason = SoundFileError(sf_error(nullptr));
-        return nullptr;
+    SNDFILE* file;
+    {
+        // libsndfile keeps the error of a failed open in globals: one open at a time.
+        static std::mutex openMutex;
+        std::lock_guard lock(openMutex);
+        file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
+        if (!file)
+            reason = SoundFileError(sf_error(nullptr));
     }
+    if (!file)
+        return nullptr;
     std::string unfit;
     if (info.channels < 1 || info.samplerate < 1)
         unfit = "damaged or cut-off sound file";
@@ -104,6 +133,7 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
     decoder->downmix_ = downmix;
     decoder->resampler_ = std::make_unique<Resampler>(info.samplerate, deviceRate);
     decoder->channels_ = info.channels;
+    decoder->sourceRate_ = info.samplerate;
     if (info.frames > 0 && info.frames < SF_COUNT_MAX)
         decoder->duration_ = double(info.frames) / info.samplerate;
     decoder->source_.resize(std::size_t(kChunkFrames) * std::size_t(info.channels));
@@ -111,12 +141,32 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
     return decoder;
 }
 
+std::unique_ptr<Decoder> Decoder::FromMemory(std::shared_ptr<const std::vector<float>> stereo, int sourceRate,
+                                             int deviceRate)
+{
+    std::unique_ptr<Decoder> decoder(new Decoder);
+    decoder->duration_ = double(stereo->size() / 2) / sourceRate;
+    decoder->memory_ = std::move(stereo);
+    decoder->resampler_ = std::make_unique<Resampler>(sourceRate, deviceRate);
+    decoder->channels_ = 2;
+    decoder->sourceRate_ = sourceRate;
+    return decoder;
+}
+
 Decoder::~Decoder()
+{
+    CloseInput();
+}
+
+void Decoder::CloseInput()
 {
     if (downmix_)
         SDL_FreeAudioStream(downmix_);
     if (file_)
         sf_close(file_);
+    downmix_ = nullptr;
+    file_ = nullptr;
+    memory_.reset();
 }
 
 std::size_t Decoder::Read(Frame* dst, std::size_t max)
@@ -125,16 +175,66 @@ std::size_t Decoder::Read(Frame* dst, std::size_t max)
     while (done < max) {
         std::size_t got = resampler_->Pull(dst ? dst + done : nullptr, max - done);
         done += got;
-        if (got == 0 && (drained_ || !Refill()))
+        if (got != 0)
+            continue;
+        if (finished_ || (inputDrained_ && holdAtEnd_))
             break;
+        if (inputDrained_)
+            Finish();
+        else
+            Refill();
     }
     return done;
 }
 
-// Feeds the resampler one chunk of the file; at its end, finishes it. False when nothing
-// more will come.
+bool Decoder::Join(std::unique_ptr<Decoder> next)
+{
+    if (!next || next->sourceRate_ != sourceRate_ || finished_)
+        return false;
+    CloseInput();
+    file_ = std::exchange(next->file_, nullptr);
+    downmix_ = std::exchange(next->downmix_, nullptr);
+    memory_ = std::move(next->memory_);
+    memoryAt_ = 0;
+    channels_ = next->channels_;
+    source_ = std::move(next->source_);
+    stereo_ = std::move(next->stereo_);
+    inputDrained_ = false;
+    inputFrames_ = 0;
+    return true;
+}
+
+void Decoder::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    inputDrained_ = true;
+    resampler_->Finish();
+    CloseInput();
+}
+
+void Decoder::Push(const float* stereo, std::size_t frames)
+{
+    resampler_->Push(stereo, frames);
+    inputFrames_ += frames;
+    if (capture_)
+        capture_->insert(capture_->end(), stereo, stereo + 2 * frames);
+}
+
+// Feeds the resampler one chunk of the input; at its end, marks it drained. False when
+// nothing more will come.
 bool Decoder::Refill()
 {
+    if (memory_) {
+        std::size_t frames =
+            std::min<std::size_t>(std::size_t(kChunkFrames), memory_->size() / 2 - memoryAt_);
+        Push(memory_->data() + 2 * memoryAt_, frames);
+        memoryAt_ += frames;
+        if (frames == 0)
+            inputDrained_ = true;
+        return frames != 0;
+    }
     sf_count_t got = sf_readf_float(file_, source_.data(), kChunkFrames);
     if (got <= 0) {
         if (int e = sf_error(file_); e != SF_ERR_NO_ERROR)
@@ -143,9 +243,10 @@ bool Decoder::Refill()
             SDL_AudioStreamFlush(downmix_);
             PushDownmixed();
         }
-        resampler_->Finish();
-        drained_ = true;
-        return true; // the resampler may still hold frames
+        inputDrained_ = true;
+        if (!error_.empty())
+            Finish();
+        return false;
     }
     std::size_t frames = std::size_t(got);
     std::size_t samples = frames * std::size_t(channels_);
@@ -156,15 +257,14 @@ bool Decoder::Refill()
     if (channels_ == 1) {
         for (std::size_t i = 0; i < frames; ++i)
             stereo_[2 * i] = stereo_[2 * i + 1] = source_[i];
-        resampler_->Push(stereo_.data(), frames);
+        Push(stereo_.data(), frames);
     } else if (channels_ == 2) {
-        resampler_->Push(source_.data(), frames);
+        Push(source_.data(), frames);
     } else {
         if (SDL_AudioStreamPut(downmix_, source_.data(), int(samples * sizeof(float))) != 0) {
             error_ = std::string("cannot mix the channels down: ") + SDL_GetError();
-            resampler_->Finish();
-            drained_ = true;
-            return true;
+            Finish();
+            return false;
         }
         PushDownmixed();
     }
@@ -175,7 +275,7 @@ void Decoder::PushDownmixed()
 {
     int bytes;
     while ((bytes = SDL_AudioStreamGet(downmix_, stereo_.data(), int(stereo_.size() * sizeof(float)))) > 0)
-        resampler_->Push(stereo_.data(), std::size_t(bytes) / (2 * sizeof(float)));
+        Push(stereo_.data(), std::size_t(bytes) / (2 * sizeof(float)));
 }
 
 } // namespace tirl::audio

@@ -3,6 +3,8 @@
 #include "ring.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +17,18 @@ namespace tirl::audio {
 // Reads a host sound file with libsndfile and converts it to stereo frames at the device
 // rate: channels are mapped first, then the rate is converted. Only regular files are opened, without
 // blocking, so a FIFO or a device node can never hang the thread that asks.
+//
+// A loop is one signal: when the input ends, another decoder's input (the file opened
+// again, or the same frames from memory) can be joined on, and the rate conversion goes on
+// across the join as if the file were circular.
 class Decoder
 {
 public:
     // Nothing, and a short reason in `reason`, when the file cannot be read as sound.
     static std::unique_ptr<Decoder> Open(const std::string& hostPath, int deviceRate, std::string& reason);
+    // Stereo frames at sourceRate held in memory.
+    static std::unique_ptr<Decoder> FromMemory(std::shared_ptr<const std::vector<float>> stereo,
+                                               int sourceRate, int deviceRate);
     ~Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
@@ -30,21 +39,48 @@ public:
     // Set once a read failed; the frames before it were delivered.
     const std::string& Error() const { return error_; }
     double DurationSeconds() const { return duration_; }
+    int SourceRate() const { return sourceRate_; }
+    int Reach() const { return resampler_->Reach(); }
+
+    // From now on Read stops where the input ends (InputEnded), until Join or Finish.
+    void HoldAtEnd() { holdAtEnd_ = true; }
+    bool InputEnded() const { return inputDrained_ && !finished_; }
+    // Frames of the file's rate that the current input has given.
+    std::uint64_t InputFrames() const { return inputFrames_; }
+    // Carries on with next's input; false (and nothing changes) when it is of another rate.
+    bool Join(std::unique_ptr<Decoder> next);
+    // No more input: the last frames come out and the output ends where the input did.
+    void Finish();
+    // Every frame that goes into the rate conversion is also added here.
+    void Capture(std::vector<float>* into) { capture_ = into; }
 
 private:
     Decoder() = default;
     bool Refill();
     void PushDownmixed();
+    void Push(const float* stereo, std::size_t frames);
+    void CloseInput();
 
     sf_private_tag* file_ = nullptr;
     _SDL_AudioStream* downmix_ = nullptr; // more than two channels to stereo, at the file's rate
+    std::shared_ptr<const std::vector<float>> memory_;
+    std::size_t memoryAt_ = 0;
     std::unique_ptr<Resampler> resampler_;
     int channels_ = 0;
+    int sourceRate_ = 0;
     double duration_ = 0;
-    bool drained_ = false;
+    bool inputDrained_ = false;
+    bool finished_ = false;
+    bool holdAtEnd_ = false;
+    std::uint64_t inputFrames_ = 0;
+    std::vector<float>* capture_ = nullptr;
     std::vector<float> source_;
     std::vector<float> stereo_;
     std::string error_;
 };
+
+// Called with the host path before every open, on the thread that opens; for tests that
+// need an open to hang. An empty function removes it.
+void SetOpenHook(std::function<void(const std::string& hostPath)> hook);
 
 } // namespace tirl::audio

@@ -1,13 +1,14 @@
 #include "engine.h"
 
+#include "device.h"
 #include "mixer.h"
 #include "worker.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace tirl::audio {
@@ -15,6 +16,11 @@ namespace tirl::audio {
 namespace {
 
 constexpr int kPreferredRate = 48000;
+// How often an open device is checked, and how long the first retry waits when there is
+// none; each failed try doubles the wait up to the longest.
+constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+constexpr auto kFirstRetry = std::chrono::milliseconds(100);
+constexpr auto kLongestRetry = std::chrono::seconds(5);
 
 bool ValidSlot(int slot)
 {
@@ -33,85 +39,163 @@ struct Engine::State
     explicit State(int periodFrames);
     ~State();
 
-    // Holds the device's callback off while what plays changes; no device, nothing to hold.
-    class DeviceLock
+    // Holds the device's callback off while what plays changes, and the device thread off
+    // while the device or the slots change under it.
+    class Hold
     {
     public:
-        explicit DeviceLock(SDL_AudioDeviceID device) : device_(device)
+        explicit Hold(State& s) : s_(s), lock_(s.stateMutex), device_(s.open.load())
         {
             if (device_)
-                SDL_LockAudioDevice(device_);
+                s_.device->Lock();
         }
-        ~DeviceLock()
+        ~Hold()
         {
             if (device_)
-                SDL_UnlockAudioDevice(device_);
+                s_.device->Unlock();
         }
 
     private:
-        SDL_AudioDeviceID device_;
+        State& s_;
+        std::unique_lock<std::mutex> lock_;
+        bool device_;
     };
 
-    static void Callback(void* self, Uint8* stream, int bytes)
+    static void Callback(void* self, float* stereo, int frames)
     {
-        static_cast<State*>(self)->mixer.Render(reinterpret_cast<float*>(stream),
-                                                bytes / int(2 * sizeof(float)));
+        static_cast<State*>(self)->mixer.Render(stereo, frames);
     }
 
+    bool TryOpen();
+    void Rebuild(int rate);
+    void Watch();
+
+    const int periodFrames;
     std::atomic<std::uint64_t> changes{0};
-    bool sdlAudio = false;
-    SDL_AudioDeviceID device = 0;
-    std::string deviceError;
-    DeviceSpec spec{};
     Mixer mixer{changes};
     std::unique_ptr<Worker> worker;
+    std::unique_ptr<AudioDevice> device;
 
-    // Written by the GUI thread only; the lock lets other threads read.
+    // The device, the rate the slots are decoded for and the slots change under it: the GUI
+    // thread's calls and the device thread take it. The callback never does.
+    std::mutex stateMutex;
+    std::atomic<bool> open{false};
+    DeviceSpec spec{};
+    std::string deviceError;
+    // Lets other threads read the slots.
     mutable std::mutex slotsMutex;
     std::array<std::shared_ptr<Sound>, kSlotCount> slots;
+
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool stopping = false;
+    std::thread watcher;
 };
 
-Engine::State::State(int periodFrames)
+Engine::State::State(int period) : periodFrames(std::clamp(period, 64, 8192))
 {
-    periodFrames = std::clamp(periodFrames, 64, 8192);
     spec = {kPreferredRate, 2, periodFrames};
-    // The program must end on a signal like any other.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        deviceError = SDL_GetError();
-    } else {
-        sdlAudio = true;
-        SDL_AudioSpec want{};
-        want.freq = kPreferredRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = Uint16(periodFrames);
-        want.callback = &State::Callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        // The device's own rate saves a second resampling inside SDL; format and channels
-        // stay ours and SDL converts them if it must.
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (device == 0) {
-            deviceError = SDL_GetError();
-        } else {
-            spec = {have.freq, 2, int(have.samples)};
-        }
+    worker = std::make_unique<Worker>(changes);
+    device = MakeDevice();
+    // The first open waits, as a program's start does; later ones happen on the device thread.
+    TryOpen();
+    try {
+        watcher = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+        // Without the thread the device is never watched: as it was opened, so it stays.
     }
-    if (deviceError.empty() && device == 0)
-        deviceError = "no audio device";
-    worker = std::make_unique<Worker>(spec.rate, changes);
-    if (device)
-        SDL_PauseAudioDevice(device, 0);
 }
 
 Engine::State::~State()
 {
-    if (device)
-        SDL_CloseAudioDevice(device);
+    {
+        std::lock_guard lock(watchMutex);
+        stopping = true;
+    }
+    watchWake.notify_one();
+    if (watcher.joinable())
+        watcher.join();
+    {
+        std::lock_guard lock(stateMutex);
+        device->Close();
+        open = false;
+    }
     worker.reset();
-    if (sdlAudio)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device.reset();
+}
+
+// Opens the device without holding anything the GUI thread waits for; only then does it
+// take the device into use.
+bool Engine::State::TryOpen()
+{
+    DeviceSpec got{};
+    std::string error;
+    bool ok = device->Open(kPreferredRate, periodFrames, &State::Callback, this, got, error);
+    {
+        std::lock_guard lock(stateMutex);
+        if (!ok) {
+            deviceError = error.empty() ? "no audio device" : error;
+            return false;
+        }
+        if (got.rate != spec.rate)
+            Rebuild(got.rate);
+        spec = {got.rate, 2, got.periodFrames};
+        deviceError.clear();
+        mixer.SetRate(got.rate);
+        open = true;
+        device->Start();
+    }
+    changes.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+// Every assigned file is decoded again for the new rate; loops that played start again on
+// it once it has loaded. Runs with stateMutex held and no device running.
+void Engine::State::Rebuild(int rate)
+{
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        std::shared_ptr<Sound> old = slots[slot];
+        if (!old)
+            continue;
+        auto next = std::make_shared<Sound>(old->path, rate);
+        mixer.Rebind(slot, next.get());
+        {
+            std::lock_guard lock(slotsMutex);
+            slots[slot] = next;
+        }
+        old->superseded.store(true, std::memory_order_relaxed);
+        worker->Retire(std::move(old));
+        worker->Load(std::move(next));
+    }
+    spec.rate = rate;
+}
+
+void Engine::State::Watch()
+{
+    auto retry = std::chrono::duration_cast<std::chrono::milliseconds>(kFirstRetry);
+    for (;;) {
+        {
+            std::unique_lock lock(watchMutex);
+            watchWake.wait_for(lock, open ? kWatchInterval : retry, [this] { return stopping; });
+            if (stopping)
+                return;
+        }
+        if (open) {
+            if (!device->Lost())
+                continue;
+            {
+                std::lock_guard lock(stateMutex);
+                device->Close();
+                open = false;
+                deviceError = "the audio device was lost";
+                mixer.EndOneShots();
+            }
+            changes.fetch_add(1, std::memory_order_release);
+            retry = kFirstRetry;
+        } else if (!TryOpen()) {
+            retry = std::min<std::chrono::milliseconds>(retry * 2, kLongestRetry);
+        }
+    }
 }
 
 Engine::Engine(int periodFrames) : state_(std::make_unique<State>(periodFrames)) {}
@@ -120,16 +204,18 @@ Engine::~Engine() = default;
 
 bool Engine::HasDevice() const
 {
-    return state_->device != 0;
+    return state_->open.load();
 }
 
 std::string Engine::DeviceError() const
 {
+    std::lock_guard lock(state_->stateMutex);
     return state_->deviceError;
 }
 
 DeviceSpec Engine::Spec() const
 {
+    std::lock_guard lock(state_->stateMutex);
     return state_->spec;
 }
 
@@ -138,11 +224,9 @@ void Engine::Assign(int slot, const std::string& hostPath)
     if (!ValidSlot(slot))
         return;
     State& s = *state_;
-    auto next = hostPath.empty() ? nullptr : std::make_shared<Sound>(hostPath);
-    {
-        State::DeviceLock lock(s.device);
-        s.mixer.Stop(slot);
-    }
+    State::Hold hold(s);
+    auto next = hostPath.empty() ? nullptr : std::make_shared<Sound>(hostPath, s.spec.rate);
+    s.mixer.Stop(slot);
     std::shared_ptr<Sound> old;
     {
         std::lock_guard lock(s.slotsMutex);
@@ -165,8 +249,15 @@ void Engine::SetSlotVolume(int slot, int percent)
 
 void Engine::SetLoop(int slot, bool loop)
 {
-    if (ValidSlot(slot))
-        state_->mixer.SetLoop(slot, loop);
+    if (!ValidSlot(slot))
+        return;
+    bool streams;
+    {
+        State::Hold hold(*state_);
+        streams = state_->mixer.SetLoop(slot, loop);
+    }
+    if (streams)
+        state_->worker->Wake();
 }
 
 void Engine::SetMasterVolume(int percent)
@@ -182,14 +273,15 @@ void Engine::SetSwitch(bool on)
 void Engine::Trigger(int slot)
 {
     State& s = *state_;
-    if (!ValidSlot(slot) || !s.device)
-        return;
-    Sound* sound = s.slots[slot].get();
-    if (!sound || sound->status.load(std::memory_order_acquire) != SlotStatus::Ready)
+    if (!ValidSlot(slot))
         return;
     bool streams;
     {
-        State::DeviceLock lock(s.device);
+        State::Hold hold(s);
+        Sound* sound = s.slots[slot].get();
+        if (!s.open || !sound || sound->status.load(std::memory_order_acquire) != SlotStatus::Ready ||
+            sound->rate != s.spec.rate)
+            return;
         streams = s.mixer.Trigger(slot, sound);
     }
     if (streams)
@@ -200,13 +292,13 @@ void Engine::Stop(int slot)
 {
     if (!ValidSlot(slot))
         return;
-    State::DeviceLock lock(state_->device);
+    State::Hold hold(*state_);
     state_->mixer.Stop(slot);
 }
 
 void Engine::StopAll()
 {
-    State::DeviceLock lock(state_->device);
+    State::Hold hold(*state_);
     for (int slot = 0; slot < kSlotCount; ++slot)
         state_->mixer.Stop(slot);
 }

@@ -21,20 +21,34 @@
 // - Trigger plays once, or loops while the slot's loop flag is set. Triggering a slot that
 //   plays stops it when its loop flag is set and restarts it from the start when not.
 //   A slot that is still loading, failed or empty ignores triggers.
+// - Nothing is cut off with a click: a sound that stops (Stop, StopAll, a trigger that stops
+//   a loop, Assign) fades out over 4 ms, and a restart crossfades over the same time.
 // - Clearing the loop flag of a looping slot lets the current pass end; setting it on a slot
-//   that plays once makes it loop from the end of that pass.
+//   that plays once makes it loop from the end of that pass. The passes of a loop join
+//   without a seam and keep the file's length exactly, also when the file's rate is not the
+//   device's.
 // - Switch off mutes the output; sounds go on running in silence (a loop stays in time,
 //   a one-shot ends as it would have), and switching on makes them heard again.
 // - Volume changes take effect within one device period, ramped across it to avoid clicks.
+// - The mix goes through a limiter: below -3 dBFS it is untouched, above it the level is
+//   brought down smoothly to stay under full scale, at the cost of 1 ms of delay.
 // - Assign stops what the slot was playing.
 // - A file cut short plays what it holds; one that cannot be opened or decoded, or that
 //   holds no sound (empty, cut inside its header, not sound at all, a folder, a FIFO or a
 //   device, missing, unreadable), makes the slot Failed with a short reason such as "empty
-//   file". A file cut while it plays stops where its data ends; one that fails to read, or
-//   is gone when a pass starts again, stops the sound and fails the slot.
+//   file". A file longer than half a second is read again from disk for every play and every
+//   pass of a loop: cut while it plays, it stops where its data ends, also while it loops;
+//   one that fails to read, or is gone when a pass starts again, stops the sound and fails
+//   the slot. A shorter file is held whole in memory and plays on from there whatever
+//   happens to the file.
 //   Samples that are not numbers play as silence.
+// - A file whose open hangs (a slow or network disk) holds up only its own slot.
 // - Without an audio device every call is still accepted and slots still load, but nothing
-//   plays: IsPlaying stays false.
+//   plays: Trigger does nothing. The engine watches for the device to go away and for one
+//   to appear, and opens it (retrying ever less often, up to every 5 s) on a thread of its
+//   own. When the device goes, sounds that play once end and loops wait; when one comes,
+//   at another rate every file is decoded again for it, and the loops that were playing
+//   start again from their start (at the same rate they simply go on).
 //
 // Changes. ChangeCount grows whenever a slot's status or playing state changes, from
 // whichever thread; a GUI polls it from a 50-100 ms timer and reads Info when it moved.
@@ -71,13 +85,17 @@ struct MixCounters
     std::uint64_t framesMixed = 0;    // frames handed to the device since it opened
     std::uint64_t underrunFrames = 0; // frames a playing sound had to skip for want of decoding
     std::int64_t lastStartNs = 0;     // steady clock when a triggered sound was first mixed
+    // ... and when its first frame leaves the engine's buffer for SDL (after the frames
+    // before it in that buffer and the limiter's delay)
+    std::int64_t lastStartOutNs = 0;
 };
 
 class Engine
 {
 public:
-    // Opens the default device of the SDL driver that SDL_AUDIODRIVER names. Never throws;
-    // without a device see HasDevice and DeviceError.
+    // Opens the default device of the SDL driver that SDL_AUDIODRIVER names (or what
+    // SetDeviceFactory in device.h says). Never throws; without a device see HasDevice and
+    // DeviceError.
     explicit Engine(int periodFrames = 512);
     ~Engine();
     Engine(const Engine&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine.h"
+#include "limiter.h"
 #include "sound.h"
 
 #include <array>
@@ -8,50 +9,93 @@
 
 namespace tirl::audio {
 
-// Mixes the slots' sounds into the device's stereo float buffer. Render runs in the audio
-// callback and never allocates, locks or does I/O. Start and Stop change what plays: the
-// caller holds the device lock (so no Render runs meanwhile) or there is no device at all.
-// The settings are atomics that Render reads once per period.
+// Mixes the slots' sounds into the device's stereo float buffer, through the limiter. Render
+// runs in the audio callback and never allocates, locks or does I/O. Every other call but
+// the setters of volume, master and switch changes what plays: the caller makes sure that
+// no Render runs meanwhile (the device's lock, or no device at all).
+//
+// No sound is cut off: a voice that stops fades out over a few milliseconds from what it
+// would have played next, and a restart fades the new pass in over the same time.
 class Mixer
 {
 public:
     explicit Mixer(std::atomic<std::uint64_t>& changes);
 
     void Render(float* out, int frames);
+    void SetRate(int rate); // the device's; forgets fading tails and the limiter's state
 
     // Starts the slot's sound from the start, or stops it when it plays and loops (see
-    // engine.h). True when the sound streams, so the decoder thread has work.
+    // engine.h). True when the sound streams, so the streaming thread has work.
     bool Trigger(int slot, Sound* sound);
     void Stop(int slot);
+    // True when the change gives the streaming thread work.
+    bool SetLoop(int slot, bool loop);
+    // The device is gone: sounds that play once end, loops wait for the next device.
+    void EndOneShots();
+    // The slot's sound was decoded again for another rate: a loop starts again on it once it
+    // has loaded; anything else stops.
+    void Rebind(int slot, Sound* sound);
 
     void SetVolume(int slot, int percent) { volume_[slot].store(percent, std::memory_order_relaxed); }
-    void SetLoop(int slot, bool loop) { loop_[slot].store(loop, std::memory_order_relaxed); }
     void SetMaster(int percent) { master_.store(percent, std::memory_order_relaxed); }
     void SetSwitch(bool on) { on_.store(on, std::memory_order_relaxed); }
     bool IsPlaying(int slot) const { return playing_[slot].load(std::memory_order_acquire); }
     MixCounters Counters() const;
+    int ReleaseFrames() const { return releaseFrames_; }
+    int LimiterDelayFrames() const { return limiter_.DelayFrames(); }
 
 private:
+    static constexpr int kChunk = 1024;      // frames mixed at a time
+    static constexpr int kMaxRelease = 1024; // frames of a fade at most
+
     struct Voice
     {
         Sound* sound = nullptr;
         bool active = false;
-        bool inHead = true;
-        bool fresh = false; // not mixed yet since its trigger
-        std::size_t headPos = 0;
-        std::uint64_t pass = 0;
-        float gain = 0; // gain applied at the end of the last period
+        bool waiting = false; // for its sound to load again
+        bool fresh = false;   // not mixed yet since its trigger
+        bool streaming = false;
+        std::uint64_t play = 0;
+        std::uint64_t pos = 0;     // frames of the play so far
+        std::uint64_t pass = 0;    // passes of the play done
+        std::uint64_t passEnd = 0; // the frame where this pass ends; 0 while not known
+        float gain = 0;            // gain applied at the end of the last chunk
+        int fadeIn = 0;            // frames of a restart's fade-in still to come
+        int fadeLength = 0;
+    };
+
+    // What a stopped voice plays while it fades: stereo, the fade already applied.
+    struct Tail
+    {
+        std::array<float, 2 * kMaxRelease> samples;
+        int length = 0;
+        int at = 0;
+    };
+
+    enum class Took
+    {
+        All,
+        Short, // the stream has not caught up
+        Over   // the play ended
     };
 
     float TargetGain(int slot) const;
     void MixVoice(int slot, float* out, int frames);
-    void BeginPass(Voice& voice);
-    void EndPass(int slot);
+    void MixTail(int slot, float* out, int frames);
+    Took Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, bool restartAllowed);
+    void BeginPlay(int slot);
+    std::uint64_t PassStart(const Sound& sound, std::uint64_t pass) const;
+    void Release(int slot);
     void End(int slot);
 
     std::atomic<std::uint64_t>& changes_;
     std::array<Voice, kSlotCount> voices_{};
-    std::uint64_t passes_ = 0;
+    std::array<Tail, kSlotCount> tails_{};
+    std::array<Frame, kChunk> scratch_{};
+    std::uint64_t plays_ = 0;
+    int rate_ = 48000;
+    int releaseFrames_ = 192;
+    Limiter limiter_;
 
     std::array<std::atomic<int>, kSlotCount> volume_{};
     std::array<std::atomic<bool>, kSlotCount> loop_{};
@@ -62,6 +106,7 @@ private:
     std::atomic<std::uint64_t> framesMixed_{0};
     std::atomic<std::uint64_t> underrunFrames_{0};
     std::atomic<std::int64_t> lastStartNs_{0};
+    std::atomic<std::int64_t> lastStartOutNs_{0};
 };
 
 } // namespace tirl::audio

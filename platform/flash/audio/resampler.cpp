@@ -92,6 +92,11 @@ Resampler::Resampler(int sourceRate, int targetRate)
 
 Resampler::~Resampler() = default;
 
+int Resampler::Reach() const
+{
+    return kernel_ ? kernel_->half : 0;
+}
+
 void Resampler::Push(const float* stereo, std::size_t frames)
 {
     input_.insert(input_.end(), stereo, stereo + 2 * frames);

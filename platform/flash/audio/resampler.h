@@ -26,6 +26,9 @@ public:
     // which skips them for the cost of reading the input.
     std::size_t Pull(Frame* out, std::size_t max);
 
+    // Input frames each side that one output frame depends on; 0 when the rates are equal.
+    int Reach() const;
+
     struct Kernel;
 
 private:

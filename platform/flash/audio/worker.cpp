@@ -2,28 +2,35 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <malloc.h>
 #include <system_error>
+#include <utility>
 
 namespace tirl::audio {
 
 namespace {
 
-// Half a second from memory covers opening and seeking a file for a new pass many times over.
+// Half a second from memory covers opening and seeking a file for a new play many times over.
 constexpr double kHeadSeconds = 0.5;
 // About a third of a second at 48 kHz: far more than the thread sleeps between top-ups.
 constexpr std::size_t kRingFrames = 16384;
 constexpr auto kTopUpInterval = std::chrono::milliseconds(20);
+// While sounds that can stream are assigned but none does: a loop that comes round again
+// without a trigger is found this soon.
+constexpr auto kIdleInterval = std::chrono::milliseconds(100);
 constexpr std::size_t kScratchFrames = 4096;
+// Files that hang in their open each hold one.
+constexpr int kLoaders = 3;
 
 } // namespace
 
-Worker::Worker(int deviceRate, std::atomic<std::uint64_t>& changes)
-    : rate_(deviceRate), headFrames_(std::size_t(deviceRate * kHeadSeconds)), changes_(changes),
-      scratch_(kScratchFrames)
+Worker::Worker(std::atomic<std::uint64_t>& changes) : changes_(changes), scratch_(kScratchFrames)
 {
     try {
-        thread_ = std::thread([this] { Run(); });
+        for (int i = 0; i < kLoaders; ++i)
+            loaders_.emplace_back([this] { RunLoader(); });
+        streamer_ = std::thread([this] { RunStreamer(); });
     } catch (const std::system_error&) {
         // Loads then fail at once instead of waiting for a thread that never comes.
     }
@@ -35,24 +42,30 @@ Worker::~Worker()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
+    loaderWake_.notify_all();
+    streamerWake_.notify_one();
+    for (std::thread& loader : loaders_)
+        loader.join();
+    if (streamer_.joinable())
+        streamer_.join();
 }
 
 void Worker::Load(std::shared_ptr<Sound> sound)
 {
-    if (!thread_.joinable()) {
+    if (loaders_.empty() || !streamer_.joinable()) {
         Fail(*sound, "the decoder thread could not start");
         return;
     }
-    Post({std::move(sound), false});
+    Post({std::move(sound), JobKind::Load});
 }
 
 void Worker::Retire(std::shared_ptr<Sound> sound)
 {
-    if (thread_.joinable())
-        Post({std::move(sound), true});
+    {
+        std::lock_guard lock(mutex_);
+        streamerJobs_.push_back({std::move(sound), JobKind::Retire});
+    }
+    streamerWake_.notify_one();
 }
 
 void Worker::Wake()
@@ -61,7 +74,7 @@ void Worker::Wake()
         std::lock_guard lock(mutex_);
         woken_ = true;
     }
-    wake_.notify_one();
+    streamerWake_.notify_one();
 }
 
 void Worker::Post(Job job)
@@ -70,34 +83,174 @@ void Worker::Post(Job job)
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
     }
-    wake_.notify_one();
+    loaderWake_.notify_one();
 }
 
-void Worker::Run()
+void Worker::RunLoader()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            loaderWake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_)
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        if (job.sound->superseded.load(std::memory_order_relaxed))
+            continue;
+        if (job.kind == JobKind::Load)
+            LoadHead(job.sound);
+        else
+            OpenForPlay(job.sound, job.seq, job.kind == JobKind::Reopen);
+    }
+}
+
+void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
+{
+    std::string reason;
+    std::unique_ptr<Decoder> decoder = Decoder::Open(sound->path, sound->rate, reason);
+    if (!decoder) {
+        Fail(*sound, reason);
+        return;
+    }
+    const std::size_t headFrames = std::size_t(sound->rate * kHeadSeconds);
+    std::vector<float> input;
+    decoder->Capture(&input);
+    sound->head.resize(headFrames);
+    std::size_t n = decoder->Read(sound->head.data(), headFrames);
+    if (!decoder->Error().empty() || n == 0) {
+        sound->head.clear();
+        sound->head.shrink_to_fit();
+        Fail(*sound, n == 0 && decoder->Error().empty() ? "no sound in the file" : decoder->Error());
+        return;
+    }
+    sound->sourceRate = decoder->SourceRate();
+    sound->whole = n < headFrames;
+    sound->ringFrom = n;
+    if (sound->whole) {
+        sound->head.resize(n);
+        sound->head.shrink_to_fit();
+        std::uint64_t frames = decoder->InputFrames();
+        sound->loopsFromHead = sound->sourceRate == sound->rate;
+        if (!sound->loopsFromHead) {
+            // Where a play's frames start to depend on whether a next pass follows.
+            double safe = std::max(0.0, double(frames) - decoder->Reach() - 1);
+            sound->headJoin = std::min(n, std::size_t(std::floor(safe * sound->rate / sound->sourceRate)));
+            input.shrink_to_fit();
+            sound->source = std::make_shared<const std::vector<float>>(std::move(input));
+            auto circular = Decoder::FromMemory(sound->source, sound->sourceRate, sound->rate);
+            sound->loopHead.resize(headFrames);
+            ReadRound(*sound, *circular, sound->loopHead.data(), headFrames);
+            sound->ringFrom = headFrames;
+        }
+        sound->sourceFrames.store(frames, std::memory_order_relaxed);
+    }
+    sound->durationSeconds = decoder->DurationSeconds();
+    if (sound->durationSeconds == 0 && sound->whole)
+        sound->durationSeconds = double(n) / sound->rate;
+    if (!sound->loopsFromHead) {
+        std::lock_guard lock(mutex_);
+        streamerJobs_.push_back({sound, JobKind::Load});
+    }
+    sound->status.store(SlotStatus::Ready, std::memory_order_release);
+    changes_.fetch_add(1, std::memory_order_release);
+}
+
+void Worker::OpenForPlay(const std::shared_ptr<Sound>& sound, std::uint64_t seq, bool again)
+{
+    std::string reason;
+    std::unique_ptr<Decoder> decoder = Decoder::Open(sound->path, sound->rate, reason);
+    std::size_t skipped = 0;
+    if (decoder && !again) {
+        decoder->HoldAtEnd();
+        skipped = decoder->Read(nullptr, sound->ringFrom);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (seq == sound->requestSeq) {
+            sound->opened = std::move(decoder);
+            sound->openError = reason;
+            sound->openedFrames = skipped;
+            sound->openedSeq = seq;
+        }
+        woken_ = true;
+    }
+    streamerWake_.notify_one();
+}
+
+// Reads a sound held in memory as the circular signal of a loop.
+std::size_t Worker::ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, std::size_t frames)
+{
+    decoder.HoldAtEnd();
+    std::size_t got = 0;
+    while (got < frames) {
+        got += decoder.Read(dst ? dst + got : nullptr, frames - got);
+        if (got < frames && !(decoder.InputEnded() &&
+                              decoder.Join(Decoder::FromMemory(sound.source, sound.sourceRate, sound.rate))))
+            break;
+    }
+    return got;
+}
+
+bool Worker::Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
+                     std::string& reason, std::size_t& skipped)
+{
+    Sound& s = *sound;
+    if (s.source) {
+        // From memory: nothing to open, nothing that can hang.
+        decoder = Decoder::FromMemory(s.source, s.sourceRate, s.rate);
+        decoder->HoldAtEnd();
+        if (kind == JobKind::Open)
+            skipped = ReadRound(s, *decoder, nullptr, s.ringFrom);
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    if (s.openedSeq == s.requestSeq && s.requestSeq != 0 && (s.opened || !s.openError.empty())) {
+        decoder = std::move(s.opened);
+        reason = std::exchange(s.openError, {});
+        skipped = s.openedFrames;
+        return true;
+    }
+    return false;
+}
+
+bool Worker::TopUp()
+{
+    bool any = false;
+    // Every ring gets a little first, then all of them are filled: with many sounds starting
+    // at once, none waits for all the others to be filled.
+    for (std::size_t fill : {kRingFrames / 16, kRingFrames / 4, kRingFrames})
+        for (const auto& sound : streams_)
+            any |= Service(sound, fill);
+    return any;
+}
+
+void Worker::RunStreamer()
 {
     bool streaming = false;
     for (;;) {
-        std::deque<Job> jobs;
+        std::vector<Job> jobs;
         {
             std::unique_lock lock(mutex_);
-            auto due = [this] { return stopping_ || woken_ || !jobs_.empty(); };
+            auto due = [this] { return stopping_ || woken_ || !streamerJobs_.empty(); };
             if (streaming)
-                wake_.wait_for(lock, kTopUpInterval, due);
+                streamerWake_.wait_for(lock, kTopUpInterval, due);
+            else if (!streams_.empty())
+                streamerWake_.wait_for(lock, kIdleInterval, due);
             else
-                wake_.wait(lock, due);
+                streamerWake_.wait(lock, due);
             if (stopping_)
                 return;
             woken_ = false;
-            jobs.swap(jobs_);
+            jobs.swap(streamerJobs_);
         }
         for (Job& job : jobs) {
-            if (job.retire)
+            if (job.kind == JobKind::Retire)
                 std::erase(streams_, job.sound);
             else if (!job.sound->superseded.load(std::memory_order_relaxed))
-                LoadHead(job.sound);
-            job.sound.reset();
-            // Many loads in a row must not starve what is playing.
-            TopUp();
+                streams_.push_back(std::move(job.sound));
         }
         bool wasStreaming = streaming;
         streaming = TopUp();
@@ -107,96 +260,123 @@ void Worker::Run()
     }
 }
 
-void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
-{
-    std::string reason;
-    std::unique_ptr<Decoder> decoder = Decoder::Open(sound->path, rate_, reason);
-    if (!decoder) {
-        Fail(*sound, reason);
-        return;
-    }
-    sound->head.resize(headFrames_);
-    std::size_t n = decoder->Read(sound->head.data(), headFrames_);
-    if (!decoder->Error().empty() || n == 0) {
-        sound->head.clear();
-        sound->head.shrink_to_fit();
-        Fail(*sound, n == 0 && decoder->Error().empty() ? "no sound in the file" : decoder->Error());
-        return;
-    }
-    sound->whole = n < headFrames_;
-    if (sound->whole) {
-        sound->head.resize(n);
-        sound->head.shrink_to_fit();
-    }
-    sound->durationSeconds = decoder->DurationSeconds();
-    if (sound->durationSeconds == 0 && sound->whole)
-        sound->durationSeconds = double(n) / rate_;
-    if (!sound->whole)
-        streams_.push_back(sound);
-    sound->status.store(SlotStatus::Ready, std::memory_order_release);
-    changes_.fetch_add(1, std::memory_order_release);
-}
-
-// Every ring gets a little first, then all of them are filled: with many sounds starting
-// at once, none waits for all the others to be filled.
-bool Worker::TopUp()
-{
-    bool any = false;
-    for (std::size_t fill : {kRingFrames / 4, kRingFrames})
-        for (const auto& sound : streams_)
-            any |= Service(*sound, fill);
-    return any;
-}
-
-// Fills one sound's ring up to `fill` frames for the pass the mixer wants. True while it
+// Fills one sound's ring up to `fill` frames for the play the mixer wants. True while it
 // wants one.
-bool Worker::Service(Sound& sound, std::size_t fill)
+bool Worker::Service(const std::shared_ptr<Sound>& sound, std::size_t fill)
 {
-    std::uint64_t pass = sound.wantedPass.load(std::memory_order_acquire);
-    if (pass == 0) {
+    Sound& s = *sound;
+    const std::uint64_t play = s.wantedPlay.load(std::memory_order_acquire);
+    if (play == 0) {
         // Nothing plays: give back the decoder and the ring until the next trigger.
-        sound.decoder.reset();
-        sound.ring.reset();
-        sound.decoderPass = 0;
+        s.decoder.reset();
+        s.ring.reset();
+        s.decoderPlay = 0;
+        s.awaitingSource = false;
         return false;
     }
-    if (sound.status.load(std::memory_order_acquire) == SlotStatus::Failed)
+    if (s.status.load(std::memory_order_acquire) == SlotStatus::Failed)
         return false;
-    if (pass != sound.decoderPass) {
-        sound.decoderPass = pass;
-        sound.decoderEnded = false;
-        // A fresh decoder per pass gives the same frames the head was made from, so the
-        // continuation joins the head without a seam.
+    if (play != s.decoderPlay) {
+        if (s.pendingPlay != play && !s.source) {
+            std::lock_guard lock(mutex_);
+            s.pendingPlay = play;
+            s.opened.reset();
+            s.openError.clear();
+            jobs_.push_back({sound, JobKind::Open, ++s.requestSeq});
+            loaderWake_.notify_one();
+        }
+        std::unique_ptr<Decoder> decoder;
         std::string reason;
-        sound.decoder = Decoder::Open(sound.path, rate_, reason);
-        if (!sound.decoder) {
-            Fail(sound, "the file can no longer be read: " + reason);
+        std::size_t skipped = 0;
+        if (!Request(sound, JobKind::Open, decoder, reason, skipped))
+            return true; // still opening; the head plays meanwhile
+        s.pendingPlay = 0;
+        if (!decoder) {
+            Fail(s, "the file can no longer be read: " + reason);
             return false;
         }
-        sound.decoder->Read(nullptr, sound.head.size());
-        if (!sound.ring)
-            sound.ring = std::make_unique<FrameRing>(kRingFrames);
-        sound.ring->Reset();
-        sound.ringPass.store(pass, std::memory_order_release);
+        s.decoder = std::move(decoder);
+        s.decoderPlay = play;
+        s.decoderEnded = false;
+        s.awaitingSource = false;
+        s.streamed = skipped;
+        if (!s.ring)
+            s.ring = std::make_unique<FrameRing>(kRingFrames);
+        s.ring->Reset();
+        if (skipped < s.ringFrom) {
+            // The file is shorter now than its head: the play ends where its data does.
+            s.decoder->Finish();
+            s.streamed += s.decoder->Read(nullptr, s.ringFrom);
+            s.decoder.reset();
+            s.decoderEnded = true;
+            s.endAt.store(s.streamed, std::memory_order_relaxed);
+            s.endedPlay.store(play, std::memory_order_release);
+        }
+        s.ringPlay.store(play, std::memory_order_release);
     }
-    if (sound.decoderEnded)
+    if (s.decoderEnded)
         return true;
+    if (s.awaitingSource) {
+        std::unique_ptr<Decoder> next;
+        std::string reason;
+        std::size_t skipped = 0;
+        if (!Request(sound, JobKind::Reopen, next, reason, skipped))
+            return true;
+        s.awaitingSource = false;
+        if (!next) {
+            Fail(s, "the file can no longer be read: " + reason);
+            return false;
+        }
+        if (!s.decoder->Join(std::move(next)))
+            s.decoder->Finish(); // the file changed its rate: this pass is the last
+    }
     const std::size_t keepFree = kRingFrames - fill;
-    for (std::size_t free = sound.ring->Free(); free > keepFree;) {
-        if (sound.wantedPass.load(std::memory_order_relaxed) != pass)
+    for (std::size_t free = s.ring->Free(); free > keepFree;) {
+        if (s.wantedPlay.load(std::memory_order_relaxed) != play)
             break;
         std::size_t want = std::min(free - keepFree, scratch_.size());
-        std::size_t got = sound.decoder->Read(scratch_.data(), want);
-        sound.ring->Write(scratch_.data(), got);
+        std::size_t got = s.decoder->Read(scratch_.data(), want);
+        s.ring->Write(scratch_.data(), got);
+        s.streamed += got;
         free -= got;
-        if (got < want) {
-            sound.decoderEnded = true;
-            if (!sound.decoder->Error().empty())
-                Fail(sound, sound.decoder->Error());
-            sound.endedPass.store(pass, std::memory_order_release);
-            sound.decoder.reset();
+        if (got == want)
+            continue;
+        if (s.decoder->InputEnded()) {
+            // The end of a pass at the file's rate: loop on, or let the play end here.
+            std::uint64_t frames = s.decoder->InputFrames();
+            std::uint64_t known = s.sourceFrames.load(std::memory_order_relaxed);
+            if (known == 0)
+                s.sourceFrames.store(known = frames, std::memory_order_release);
+            if (frames < known || !s.looping.load(std::memory_order_relaxed)) {
+                // Cut while it plays, or the last pass: it ends where the data ends.
+                s.decoder->Finish();
+                continue;
+            }
+            if (s.source) {
+                std::unique_ptr<Decoder> next;
+                std::string reason;
+                std::size_t skipped = 0;
+                Request(sound, JobKind::Reopen, next, reason, skipped);
+                s.decoder->Join(std::move(next));
+                continue;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                s.opened.reset();
+                s.openError.clear();
+                jobs_.push_back({sound, JobKind::Reopen, ++s.requestSeq});
+                loaderWake_.notify_one();
+            }
+            s.awaitingSource = true;
             break;
         }
+        s.decoderEnded = true;
+        if (!s.decoder->Error().empty())
+            Fail(s, s.decoder->Error());
+        s.endAt.store(s.streamed, std::memory_order_relaxed);
+        s.endedPlay.store(play, std::memory_order_release);
+        s.decoder.reset();
+        break;
     }
     return true;
 }

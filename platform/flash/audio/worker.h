@@ -12,53 +12,71 @@
 
 namespace tirl::audio {
 
-// The engine's decoder thread: decodes the head of each assigned file and keeps the rings
-// of playing sounds filled. It sleeps while nothing streams and wakes every few
-// milliseconds while something does.
+// The engine's decoding, on threads of its own. Loaders open files: they decode the head of
+// each assigned file and open the file again for every play and every further pass of a
+// loop. The streamer keeps the rings of playing sounds filled from decoders the loaders
+// opened and never opens a file itself, so a file whose open hangs (a slow or network disk)
+// holds up only its own sound: the other loaders go on with the others. The streamer
+// sleeps while nothing streams and wakes every few milliseconds while something does.
 class Worker
 {
 public:
-    Worker(int deviceRate, std::atomic<std::uint64_t>& changes);
+    explicit Worker(std::atomic<std::uint64_t>& changes);
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // Decodes the sound's head, then marks it Ready or Failed.
+    // Decodes the sound's head for its rate, then marks it Ready or Failed.
     void Load(std::shared_ptr<Sound> sound);
-    // The sound left its slot; the thread lets it go (and closes its file there).
+    // The sound left its slot; the threads let it go (and close its file there).
     void Retire(std::shared_ptr<Sound> sound);
     // A sound started streaming.
     void Wake();
 
 private:
+    enum class JobKind
+    {
+        Load,
+        Open,   // a decoder for a new play, moved on to where the ring takes over
+        Reopen, // the file again, for the next pass of a loop
+        Retire
+    };
     struct Job
     {
         std::shared_ptr<Sound> sound;
-        bool retire;
+        JobKind kind;
+        std::uint64_t seq = 0;
     };
 
-    void Run();
+    void RunLoader();
+    void RunStreamer();
     void Post(Job job);
     void LoadHead(const std::shared_ptr<Sound>& sound);
+    void OpenForPlay(const std::shared_ptr<Sound>& sound, std::uint64_t seq, bool again);
+    // Asks the loader for a decoder; true once it has come, in `decoder` (none: `reason`).
+    bool Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
+                 std::string& reason, std::size_t& skipped);
+    static std::size_t ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, std::size_t frames);
     bool TopUp();
-    bool Service(Sound& sound, std::size_t fill);
+    bool Service(const std::shared_ptr<Sound>& sound, std::size_t fill);
     void Fail(Sound& sound, const std::string& reason);
 
-    const int rate_;
-    const std::size_t headFrames_;
     std::atomic<std::uint64_t>& changes_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
+    std::condition_variable loaderWake_;
+    std::condition_variable streamerWake_;
+    std::deque<Job> jobs_;          // for the loader
+    std::vector<Job> streamerJobs_; // new streams and retirements, for the streamer
     bool woken_ = false;
     bool stopping_ = false;
 
-    // Thread only.
+    // Streamer only.
     std::vector<std::shared_ptr<Sound>> streams_;
     std::vector<Frame> scratch_;
 
-    std::thread thread_;
+    std::vector<std::thread> loaders_;
+    std::thread streamer_;
 };
 
 } // namespace tirl::audio

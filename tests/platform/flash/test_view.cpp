@@ -1,3 +1,4 @@
+#include "fakedevice.h"
 #include "flashtest.h"
 
 #include <QImage>
@@ -131,6 +132,51 @@ TEST_F(PlayerWithoutDevice, SaysItCannotSoundAndStillTakesEverything)
     // The notice band along the bottom is red.
     QColor band = img.pixelColor(240, 240 - 6);
     EXPECT_GT(band.red(), band.blue() + 20);
+}
+
+// The audio device comes and goes by itself (plugged in late, unplugged, a sound server
+// restarted): the footer follows without anything else happening in the player.
+class PlayerWithAChangingDevice : public FlashTest
+{
+protected:
+    void SetUp() override
+    {
+        fake = std::make_unique<audio::test::UseFakeDevice>();
+        fake->output->present = false;
+        FlashTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FlashTest::TearDown();
+        fake.reset();
+    }
+    std::unique_ptr<audio::test::UseFakeDevice> fake;
+};
+
+TEST_F(PlayerWithAChangingDevice, ShowsThatThereIsNoneAndTheRateOnceThereIsOne)
+{
+    Start();
+    const QString none = QString::fromUtf8("No audio device \u2014 cannot sound");
+    PlayerView* view = ViewOf(*control);
+    auto bandIsRed = [&] {
+        QColor band = Render(*control).pixelColor(240, 240 - 6);
+        return band.red() > band.blue() + 20;
+    };
+    EXPECT_EQ(view->DeviceText(), none);
+    EXPECT_TRUE(bandIsRed());
+
+    fake->output->rate = 44100;
+    fake->output->present = true;
+    ASSERT_TRUE(WaitFor([&] { return player().Engine().HasDevice(); }, 10000));
+    EXPECT_EQ(view->DeviceText(), QStringLiteral("44.1 kHz  STEREO"));
+    EXPECT_FALSE(bandIsRed());
+    ASSERT_TRUE(Render(*control).save(QString::fromStdString(PicturePath("player-latedevice.png"))));
+
+    fake->output->present = false;
+    fake->output->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !player().Engine().HasDevice(); }));
+    EXPECT_EQ(view->DeviceText(), none);
+    EXPECT_TRUE(bandIsRed());
 }
 
 } // namespace

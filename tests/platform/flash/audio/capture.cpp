@@ -43,9 +43,9 @@ bool WaitLoaded(const Engine& engine, int slot)
     return WaitUntil([&] { return engine.Info(slot).status != SlotStatus::Loading; });
 }
 
-bool WaitStopped(const Engine& engine, int slot)
+bool WaitStopped(const Engine& engine, int slot, std::chrono::milliseconds limit)
 {
-    return WaitUntil([&] { return !engine.IsPlaying(slot); });
+    return WaitUntil([&] { return !engine.IsPlaying(slot); }, limit);
 }
 
 bool WaitOutput(const Engine& engine, double seconds)
@@ -111,6 +111,38 @@ float LargestStep(const std::vector<float>& stereo, std::size_t first, std::size
     for (std::size_t i = first + 1; i < last; ++i)
         largest = std::max(largest, std::abs(stereo[2 * i] - stereo[2 * (i - 1)]));
     return largest;
+}
+
+std::size_t LongestRunNear(const std::vector<float>& stereo, std::size_t first, std::size_t last, float level,
+                           float share)
+{
+    std::size_t longest = 0, run = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        run = std::abs(stereo[2 * i]) >= level * (1 - share) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+SineFit FitSine(const std::vector<float>& stereo, std::size_t first, std::size_t last, double cyclesPerFrame)
+{
+    const double w = 2 * M_PI * cyclesPerFrame;
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        double s = std::sin(w * double(i)), c = std::cos(w * double(i)), y = stereo[2 * i];
+        ss += s * s;
+        sc += s * c;
+        cc += c * c;
+        ys += y * s;
+        yc += y * c;
+    }
+    double det = ss * cc - sc * sc;
+    double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    SineFit fit;
+    fit.amplitude = std::hypot(a, b);
+    for (std::size_t i = first; i < last; ++i)
+        fit.residual.push_back(stereo[2 * i] - (a * std::sin(w * double(i)) + b * std::cos(w * double(i))));
+    return fit;
 }
 
 } // namespace tirl::audio::test

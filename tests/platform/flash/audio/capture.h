@@ -44,7 +44,7 @@ struct Session
 // Bounded waits: false when the time ran out.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(3));
 bool WaitLoaded(const Engine& engine, int slot);
-bool WaitStopped(const Engine& engine, int slot);
+bool WaitStopped(const Engine& engine, int slot, std::chrono::milliseconds limit = std::chrono::seconds(3));
 // Until the device has taken `seconds` more of output.
 bool WaitOutput(const Engine& engine, double seconds);
 
@@ -67,5 +67,18 @@ double Frequency(const std::vector<float>& stereo, std::size_t first, std::size_
 std::size_t LongestGap(const std::vector<float>& stereo, std::size_t first, std::size_t last);
 // The largest step between neighbouring samples of the left channel: a seam shows as a jump.
 float LargestStep(const std::vector<float>& stereo, std::size_t first, std::size_t last);
+
+// The longest run of neighbouring frames of the left channel whose size is within `share`
+// of `level`: a sine's crest is a few frames long, a waveform cut flat is many.
+std::size_t LongestRunNear(const std::vector<float>& stereo, std::size_t first, std::size_t last, float level,
+                           float share);
+
+// A least-squares fit of a sine of known frequency to the left channel, and what is left.
+struct SineFit
+{
+    double amplitude = 0;
+    std::vector<double> residual; // from first on
+};
+SineFit FitSine(const std::vector<float>& stereo, std::size_t first, std::size_t last, double cyclesPerFrame);
 
 } // namespace tirl::audio::test

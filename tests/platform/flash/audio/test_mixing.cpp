@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "flash/audio/limiter.h"
 
 #include <gtest/gtest.h>
 
@@ -113,10 +114,10 @@ struct SumCase
 // frames are still in phase and their peaks add.
 const SumCase kSumCases[] = {
     {"sum fits", 0.3f, 0.6f},
-    {"sum saturates", 0.8f, 1.0f},
+    {"sum is limited below full scale", 0.8f, Limiter::Curve(1.6f)},
 };
 
-TEST(AudioMixing, SlotsAddAndTheMixSaturates)
+TEST(AudioMixing, SlotsAddAndTheLimiterKeepsTheMixBelowFullScale)
 {
     for (const SumCase& c : kSumCases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +137,7 @@ TEST(AudioMixing, SlotsAddAndTheMixSaturates)
         Sounding s = FindSounding(out);
         ASSERT_TRUE(s.any);
         EXPECT_NEAR(Peak(out, s.first, s.last, 0), c.peak, 0.01);
-        EXPECT_LE(Peak(out, s.first, s.last, 0), 1.0f);
+        EXPECT_LT(Peak(out, s.first, s.last, 0), Limiter::kCeiling);
     }
 }
 
