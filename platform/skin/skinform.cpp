@@ -96,6 +96,7 @@ void TSeSkinForm::Apply()
     s.closeButton = icons_ & biClose;
     s.minimizeButton = icons_ & biMinimize;
     s.trayButton = icons_ & biTray;
+    s.windowMenuIcon = icons_ & biSystemMenu;
     s.toolWindow = tool_;
     s.titleHeight = tool_ ? 22 : 26;
     s.shadow = shadow_;

@@ -53,6 +53,9 @@ TFormFrame::TFormFrame(TForm* form) : QWidget(nullptr, Qt::Window | Qt::Frameles
     title_->setAttribute(Qt::WA_StyledBackground, true);
     caption_ = new QLabel(title_);
     caption_->setObjectName("skinCaption");
+    icon_ = new QLabel(title_);
+    icon_->setObjectName("skinWindowIcon");
+    icon_->setFixedSize(16, 16);
     auto makeButton = [this](const char* name, const char* text, const QString& tip) {
         auto* b = new QToolButton(title_);
         b->setObjectName(name);
@@ -68,6 +71,7 @@ TFormFrame::TFormFrame(TForm* form) : QWidget(nullptr, Qt::Window | Qt::Frameles
     auto* row = new QHBoxLayout(title_);
     row->setContentsMargins(8, 0, 4, 0);
     row->setSpacing(2);
+    row->addWidget(icon_);
     row->addWidget(caption_, 1);
     row->addWidget(minimize_);
     row->addWidget(tray_);
@@ -95,6 +99,8 @@ void TFormFrame::ApplyStyle(const TFrameStyle& s)
     close_->setVisible(s.closeButton);
     minimize_->setVisible(s.minimizeButton);
     tray_->setVisible(s.trayButton);
+    icon_->setVisible(s.windowMenuIcon);
+    icon_->setPixmap(windowIcon().pixmap(16, 16));
     setProperty("toolWindow", s.toolWindow);
     style()->unpolish(this);
     style()->polish(this);
