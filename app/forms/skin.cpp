@@ -15,6 +15,7 @@ QLabel#skinCaption { color: #f2f6fb; font-weight: bold; font-size: 12px; backgro
 QToolButton#skinCloseButton, QToolButton#skinMinimizeButton, QToolButton#skinTrayButton {
     color: #e8eef6; background: transparent; border: 1px solid transparent; border-radius: 3px;
     min-width: 18px; max-width: 18px; min-height: 16px; max-height: 16px; font-size: 11px;
+    font-family: "DejaVu Sans"; /* has the buttons' symbols, so no other face stands in */
 }
 QToolButton#skinMinimizeButton:hover, QToolButton#skinTrayButton:hover {
     background: #6d8bb3; border-color: #8fa9cc;
