@@ -4,12 +4,13 @@
 # screen with reference/places.txt. The main window (a few slots filled), the loading
 # dialog, the options menu, the settings dialog, the about box and a message box come
 # through the program's own UI; the sound-entry and group-caption dialogs and a
-# confirmation, which no command reaches, through the small program show_dialog.
+# confirmation, which no command reaches, through the small program show_dialog; the tray
+# icon's menu through a notification area (trayer).
 # After an intended change of the look, tools/update-references writes new references.
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-e2e_need Xvfb xdotool import compare convert identify sox
+e2e_need Xvfb xdotool trayer import compare convert identify sox
 show_dialog="$build/tests/e2e/show_dialog"
 [ -x "$show_dialog" ] || { echo "skipped: $show_dialog is not built"; exit 77; }
 
@@ -32,7 +33,7 @@ rm -rf "$shots" && mkdir -p "$shots"
 grab() {
     local name=$1 id=$2
     shift 2
-    xdotool mousemove 1020 764 # off every window: no hover look, no tooltip
+    xdotool mousemove 1020 4 # off every window: no hover look, no tooltip
     sleep 0.4
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$id")"
@@ -107,6 +108,9 @@ sox -n -r 22050 -c 1 "$dir/sounds/applause.wav" synth 0.4 pinknoise vol 0.2
 } >"$dir/Key.ini"
 
 e2e_display 1024x768
+trayer --edge bottom --align right --widthtype pixel --width 64 --heighttype pixel --height 24 \
+    --SetDockType false --transparent false >/dev/null 2>&1 &
+E2E_EXTRA_PIDS=$!
 cd "$dir"
 e2e_start
 
@@ -154,6 +158,21 @@ grab message "$found"
 xdotool key Return
 for _ in $(seq 100); do [ "$(traced se_vol_19)" -ge 2 ] && break; sleep 0.1; done
 [ "$(traced se_vol_19)" -ge 2 ] || e2e_fail "the loading dialog did not run after the settings"
+
+# Minimised to the tray; the icon's menu, closed with Esc; a double click brings the window
+# back, and the loading dialog runs once more.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + WIDTH - 37)) $((Y + 13)) click 1
+wait_for "tray icon" --class '^Tirl$'
+icon=$found
+xdotool mousemove --window "$icon" 11 11 click 3
+wait_for "tray menu" --class '^Tirl$' "$icon"
+grab traymenu "$found"
+xdotool key Escape
+sleep 0.3
+xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 80 1
+for _ in $(seq 100); do [ "$(traced se_vol_19)" -ge 3 ] && break; sleep 0.1; done
+[ "$(traced se_vol_19)" -ge 3 ] || e2e_fail "the window did not come back from the tray"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 options
 wait_for "options menu" --class '^Tirl$' "$win"
@@ -185,4 +204,4 @@ if ((${#failures[@]})); then
     echo "the grabs are in $shots; after an intended change of the look run tools/update-references"
     exit 1
 fi
-echo "9 pictures match their references"
+echo "10 pictures match their references"
