@@ -38,7 +38,16 @@ grab() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$id")"
     local shot="$shots/$name.png" place="$name $X $Y $WIDTH $HEIGHT"
+    # Taken again until two grabs in a row agree, so that a window still being painted
+    # on a busy machine is not what gets compared.
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
+    for _ in $(seq 20); do
+        sleep 0.15
+        import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot.again.png"
+        [ "$(compare -metric AE "$shot" "$shot.again.png" null: 2>&1 || true)" = 0 ] && break
+        mv "$shot.again.png" "$shot"
+    done
+    rm -f "$shot.again.png"
     if [ -n "$update" ]; then
         cp "$shot" "$refs/$name.png"
         echo "$place" >>"$shots/places.txt"
