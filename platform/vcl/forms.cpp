@@ -1,6 +1,7 @@
 #include "vcl/forms.h"
 
 #include "vcl/formframe.h"
+#include "vcl/messagebox.h"
 #include "vcl/modal.h"
 #include "win/files.h"
 
@@ -11,7 +12,6 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -541,12 +541,13 @@ void TApplication::ShowException(const std::exception& e)
         ModalSeam::Take(req);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(text),
-                    QMessageBox::Ok);
-    const void* saved = BeginModal(&box);
-    box.exec();
-    WindowDestroyed(&box);
-    EndModal(saved);
+    // In the program's own frame with the main window's look, not the window manager's.
+    tirl::vcl::ShowFramedBox(Title, tirl::vcl::BoxIcon::Error, text, mbOK, [this](TForm& box) {
+        if (!mainForm_)
+            return;
+        box.Widget()->setWindowIcon(mainForm_->Widget()->windowIcon());
+        box.Widget()->setStyleSheet(mainForm_->Widget()->styleSheet());
+    });
 }
 
 TForm* TApplication::ActiveForm() const
