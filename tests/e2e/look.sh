@@ -5,7 +5,8 @@
 # dialog, the options menu, the settings dialog, the about box and a message box come
 # through the program's own UI; the sound-entry and group-caption dialogs and a
 # confirmation, which no command reaches, through the small program show_dialog; the tray
-# icon's menu through a notification area (trayer).
+# icon's menu through a notification area (trayer); the standard error box's corner through
+# a close that cannot write.
 # After an intended change of the look, tools/update-references writes new references.
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,7 +30,8 @@ rm -rf "$shots" && mkdir -p "$shots"
 [ -n "$update" ] && mkdir -p "$refs" && : >"$shots/places.txt"
 
 # grab NAME WINDOW [MASK...]: the window's area of the screen, compared with its reference.
-# A mask ("x0,y0 x1,y1" in the window) covers, in both pictures, what moves by design.
+# A mask ("x0,y0 x1,y1" in the window) covers, in both pictures, what moves by design;
+# with `corner=WxH` only the window's top left corner is taken (and its place not checked).
 grab() {
     local name=$1 id=$2
     shift 2
@@ -37,6 +39,9 @@ grab() {
     sleep 0.4
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ -n "${corner:-}" ]; then
+        WIDTH=${corner%x*} HEIGHT=${corner#*x} X=$X Y=$Y
+    fi
     local shot="$shots/$name.png" place="$name $X $Y $WIDTH $HEIGHT"
     # Taken again until two grabs in a row agree, so that a window still being painted
     # on a busy machine is not what gets compared.
@@ -50,13 +55,13 @@ grab() {
     rm -f "$shot.again.png"
     if [ -n "$update" ]; then
         cp "$shot" "$refs/$name.png"
-        echo "$place" >>"$shots/places.txt"
+        [ -n "${corner:-}" ] || echo "$place" >>"$shots/places.txt"
         echo "updated $name ($place)"
         return 0
     fi
     local ref="$refs/$name.png"
     [ -f "$ref" ] || { failures+=("$name: no reference picture $ref"); return 0; }
-    grep -qx "$place" "$refs/places.txt" ||
+    [ -n "${corner:-}" ] || grep -qx "$place" "$refs/places.txt" ||
         failures+=("$name: the window stands at '$place', the reference at '$(grep "^$name " "$refs/places.txt")'")
     local a="$shot" b="$ref"
     if (($#)); then
@@ -182,6 +187,21 @@ sleep 0.3
 xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 80 1
 for _ in $(seq 100); do [ "$(traced se_vol_19)" -ge 3 ] && break; sleep 0.1; done
 [ "$(traced se_vol_19)" -ge 3 ] || e2e_fail "the window did not come back from the tray"
+# A close that cannot write: "sel.ini" is a folder, so the first file of the close fails and
+# the standard error box names it. The folder's name is random, so the box's width is too:
+# only its corner (frame, caption, icon) is compared.
+rmdir "$dir/sel.ini" 2>/dev/null || true
+mkdir "$dir/sel.ini"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+options
+wait_for "options menu" --class '^Tirl$' "$win"
+xdotool key e
+wait_for "error box" --name '^TIRL$' "$win"
+corner=150x80 grab errorbox "$found"
+xdotool key Return
+rmdir "$dir/sel.ini"
+sleep 0.3
+
 eval "$(xdotool getwindowgeometry --shell "$win")"
 options
 wait_for "options menu" --class '^Tirl$' "$win"
@@ -213,4 +233,4 @@ if ((${#failures[@]})); then
     echo "the grabs are in $shots; after an intended change of the look run tools/update-references"
     exit 1
 fi
-echo "10 pictures match their references"
+echo "11 pictures match their references"
