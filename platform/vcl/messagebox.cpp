@@ -4,12 +4,14 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <vector>
 
@@ -125,8 +127,13 @@ int ShowFramedBox(const String& caption, BoxIcon icon, const String& text, TMsgD
     QWidget* client = box.ClientWidget();
     const QFontMetrics fm(box.Widget()->font());
     const QString qtext = QString::fromStdString(text);
+    // Wrapped at word boundaries to a comfortable width; a longer word (a long path) widens
+    // the box, up to the screen's width, rather than being cut.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int widest = std::max(kTextMaxWidth, screenWidth - 2 * kMargin - kIconSize - kMargin - 16);
     const QRect extent = fm.boundingRect(QRect(0, 0, kTextMaxWidth, 1 << 20), Qt::TextWordWrap, qtext);
-    const int textWidth = std::clamp(extent.width(), kTextMinWidth, kTextMaxWidth);
+    const int textWidth = std::clamp(extent.width(), kTextMinWidth, widest);
     const int iconHeight = icon == BoxIcon::None ? 0 : kIconSize;
     const int contentHeight = std::max(extent.height(), iconHeight);
 

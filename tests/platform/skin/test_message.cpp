@@ -277,4 +277,33 @@ TEST_F(RealMessageTest, BothKindsWearTheSkinnedFrameOfTheForms)
     }
 }
 
+TEST_F(RealMessageTest, LongTextWrapsAndALongNameWidensTheBoxInsteadOfBeingCut)
+{
+    const std::string name = "Z:\\tirl\\" + std::string(110, 'x') + ".ini"; // no place to break
+    const std::string words =
+        "Cannot load plug-in player! Please re-install TIRL and retry. Cannot load plug-in "
+        "player! Please re-install TIRL and retry.";
+    for (const std::string& text : {"Unable to write to " + name, words}) {
+        QRect label, needed;
+        WhenShown([&](QWidget* box) {
+            for (auto* l : Client(box)->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) {
+                    label = l->geometry();
+                    needed = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 1 << 20), Qt::TextWordWrap,
+                                                           l->text());
+                }
+            ButtonNamed(box, "OK")->click();
+        });
+        msg->ShowMessage(text);
+        EXPECT_LE(needed.width(), label.width()) << text << ": cut at the right";
+        EXPECT_LE(needed.height(), label.height()) << text << ": cut at the bottom";
+        if (text == words) {
+            EXPECT_LE(label.width(), 480) << "words wrap";
+            EXPECT_GT(needed.height(), QFontMetrics(QApplication::font()).lineSpacing()) << "words wrap";
+        } else {
+            EXPECT_GT(label.width(), 480) << "the long name widens the box";
+        }
+    }
+}
+
 } // namespace
