@@ -40,7 +40,7 @@ grab() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if [ -n "${corner:-}" ]; then
-        WIDTH=${corner%x*} HEIGHT=${corner#*x} X=$X Y=$Y
+        WIDTH=${corner%x*} HEIGHT=${corner#*x}
     fi
     local shot="$shots/$name.png" place="$name $X $Y $WIDTH $HEIGHT"
     # Taken again until two grabs in a row agree, so that a window still being painted
