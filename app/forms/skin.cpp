@@ -15,6 +15,7 @@ QLabel#skinCaption { color: #f2f6fb; font-weight: bold; font-size: 12px; backgro
 QToolButton#skinCloseButton, QToolButton#skinMinimizeButton, QToolButton#skinTrayButton {
     color: #e8eef6; background: transparent; border: 1px solid transparent; border-radius: 3px;
     min-width: 18px; max-width: 18px; min-height: 16px; max-height: 16px; font-size: 11px;
+    font-family: "DejaVu Sans"; /* has the buttons' symbols, so no other face stands in */
 }
 QToolButton#skinMinimizeButton:hover, QToolButton#skinTrayButton:hover {
     background: #6d8bb3; border-color: #8fa9cc;
@@ -22,7 +23,11 @@ QToolButton#skinMinimizeButton:hover, QToolButton#skinTrayButton:hover {
 QToolButton#skinCloseButton:hover { background: #c9463d; border-color: #e0736b; }
 
 QWidget[skinObject="Panel"] { background: #c9d3db; }
-QWidget[skinObject="GroupBox"] { background: transparent; }
+QWidget[skinObject="Panel"] > QLabel#skinPanelTitle {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8fa6c2, stop:1 #6f89aa);
+    color: #f2f6fb; font-weight: bold; padding-left: 6px; border-bottom: 1px solid #5a7394;
+}
+QWidget[skinObject="GroupBox"] { background: transparent; border: 1px solid #8ea0b5; border-radius: 3px; }
 QLabel[skinObject="Label"] { background: transparent; }
 
 QPushButton[skinObject="Button"], QWidget[skinObject="Button"] {
@@ -35,7 +40,8 @@ QPushButton[skinObject="Button"]:pressed { background: #c3cfdc; }
 QPushButton[skinObject="Button"]:focus { border-color: #2f64b0; }
 QPushButton[skinObject="Button"]:disabled { color: #8a95a3; }
 
-QCheckBox[skinObject="CheckBox"] { spacing: 3px; }
+QCheckBox[skinObject="CheckBox"] { spacing: 2px; }
+QCheckBox[skinObject="CheckBox"]::indicator { width: 13px; height: 13px; }
 QLineEdit { background: #ffffff; border: 1px solid #8596ab; border-radius: 3px; padding: 1px 4px;
     selection-background-color: #3f6fb0; }
 QLineEdit:focus { border-color: #2f64b0; }
@@ -43,8 +49,8 @@ QLineEdit:focus { border-color: #2f64b0; }
 QTreeWidget, QTreeView { background: #fbfcfd; alternate-background-color: #eef2f6; border: none;
     selection-background-color: #f0a63a; selection-color: #1d1200; }
 QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6f9, stop:1 #d5dde6);
-    border: none; border-right: 1px solid #aab6c4; border-bottom: 1px solid #aab6c4; padding: 3px 5px;
-    font-weight: bold; color: #2a3648; }
+    border: none; border-right: 1px solid #aab6c4; border-bottom: 1px solid #aab6c4; padding: 3px 4px;
+    color: #2a3648; }
 QScrollBar:vertical { background: #e3e8ee; width: 12px; margin: 0; }
 QScrollBar::handle:vertical { background: #9fb0c4; border-radius: 5px; min-height: 24px; margin: 1px; }
 QScrollBar:horizontal { background: #e3e8ee; height: 12px; margin: 0; }
@@ -58,8 +64,7 @@ QMenu::item:selected { background: #f0a63a; color: #1d1200; }
 QMenu::item:disabled { color: #9aa4b1; }
 QMenu::separator { height: 1px; background: #b8c3d0; margin: 3px 6px; }
 QToolTip { background: #fff7d6; color: #2a2200; border: 1px solid #b89a3a; padding: 2px; }
-QProgressBar { border: 1px solid #7d8ea3; border-radius: 3px; background: #eef2f6; text-align: center; }
-QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #f6d24a, stop:1 #f08a24);
-    border-radius: 2px; }
+QWidget[skinObject="ProgressBar"] { border: 1px solid #7d8ea3; border-radius: 3px; background: #eef2f6;
+    selection-background-color: #f0a63a; }
 )";
 }

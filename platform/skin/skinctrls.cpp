@@ -104,10 +104,46 @@ private:
     TSeSkinPanel* owner_;
 };
 
+// The skin's frame, with the caption set into its top edge CaptionMargin pixels from the left;
+// the edge is broken behind the caption.
 class GroupBoxWidget : public QGroupBox
 {
 public:
-    GroupBoxWidget() { setAttribute(Qt::WA_StyledBackground, true); }
+    // No styled background of Qt's own: it would draw the frame over the whole box.
+    explicit GroupBoxWidget(TSeSkinGroupBox* owner) : owner_(owner) {}
+
+    static constexpr int kCaptionPadding = 3;
+
+    QRect CaptionRect() const
+    {
+        if (title().isEmpty())
+            return QRect();
+        const QFontMetrics fm(font());
+        return QRect(owner_->CaptionMargin, 0, fm.horizontalAdvance(title()) + 2 * kCaptionPadding,
+                     fm.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect caption = CaptionRect();
+        QStyleOption opt;
+        opt.initFrom(this);
+        if (!caption.isEmpty()) {
+            opt.rect.setTop(caption.height() / 2);
+            p.setClipRegion(QRegion(rect()).subtracted(caption));
+        }
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+        if (caption.isEmpty())
+            return;
+        p.setClipping(false);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(caption, Qt::AlignCenter | Qt::TextShowMnemonic, title());
+    }
+
+private:
+    TSeSkinGroupBox* owner_;
 };
 
 class CheckBoxWidget : public QCheckBox
@@ -354,7 +390,7 @@ TRect TSeSkinPanel::AdjustedClientRect() const
 // ---------------------------------------------------------------------------------------
 // TSeSkinGroupBox, TSeSkinLabel
 
-TSeSkinGroupBox::TSeSkinGroupBox(TComponent* AOwner) : TWinControl(AOwner, new GroupBoxWidget)
+TSeSkinGroupBox::TSeSkinGroupBox(TComponent* AOwner) : TWinControl(AOwner, new GroupBoxWidget(this))
 {
     Widget()->setProperty("hasCaption", false);
     SetSkinObject("GroupBox");

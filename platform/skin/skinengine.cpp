@@ -33,11 +33,7 @@ QWidget[skinObject="Panel"] { background: #e4e0d8; }
 QWidget[skinObject="Panel"] > QLabel#skinPanelTitle {
     background: #6b8eae; color: white; font-weight: bold; padding-left: 4px; }
 
-QGroupBox[skinObject="GroupBox"] { border: 1px solid #a9b3bd; border-radius: 3px; margin-top: 0px; }
-QGroupBox[skinObject="GroupBox"][hasCaption="true"] { margin-top: 7px; }
-QGroupBox[skinObject="GroupBox"]::title {
-    subcontrol-origin: margin; subcontrol-position: top left; left: 12px; padding: 0px 3px;
-    background: #e4e0d8; }
+QGroupBox[skinObject="GroupBox"] { border: 1px solid #a9b3bd; border-radius: 3px; }
 
 QPushButton[skinObject="Button"] {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfcfd, stop:1 #d9e0e7);

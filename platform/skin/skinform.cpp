@@ -96,6 +96,7 @@ void TSeSkinForm::Apply()
     s.closeButton = icons_ & biClose;
     s.minimizeButton = icons_ & biMinimize;
     s.trayButton = icons_ & biTray;
+    s.windowMenuIcon = icons_ & biSystemMenu;
     s.toolWindow = tool_;
     s.titleHeight = tool_ ? 22 : 26;
     s.shadow = shadow_;
@@ -152,6 +153,9 @@ void TSeSkinForm::TrayMenu(int choice)
     // The menu is brought to the front, so it becomes the program's focused window; it is
     // destroyed when it closes, which leaves the record empty.
     auto* menu = new QMenu;
+    // Not a child of the window, so it takes the window's skin by hand, like the options menu.
+    menu->setProperty("skinObject", QStringLiteral("PopupMenu"));
+    menu->setStyleSheet(form_->FrameWindow()->styleSheet());
     QAction* restore = menu->addAction("Restore");
     QAction* close = menu->addAction("Close");
     if (Application)

@@ -3,8 +3,10 @@
 
 class TSeSkinEngine;
 
-// The skinned message component: modal boxes centred on the screen, closed by a button or
-// by the frame (which answers 2, as does Esc).
+// The skinned message component: modal boxes centred on the screen, in the skinned frame
+// of the program's forms (close button and window-menu icon) with the skin of SkinEngine,
+// text and buttons in MS Sans Serif of 11 pixels; closed by a button or by the frame
+// (which answers 2, as does Esc).
 class TSeSkinMessage : public TComponent
 {
 public:

@@ -40,6 +40,7 @@ private:
     TForm* form_;
     QWidget* title_;
     QLabel* caption_;
+    QLabel* icon_;
     QToolButton* minimize_;
     QToolButton* tray_;
     QToolButton* close_;

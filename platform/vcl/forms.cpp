@@ -1,6 +1,7 @@
 #include "vcl/forms.h"
 
 #include "vcl/formframe.h"
+#include "vcl/messagebox.h"
 #include "vcl/modal.h"
 #include "win/files.h"
 
@@ -11,7 +12,6 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -54,6 +54,9 @@ TFormFrame::TFormFrame(TForm* form) : QWidget(nullptr, Qt::Window | Qt::Frameles
     title_->setAttribute(Qt::WA_StyledBackground, true);
     caption_ = new QLabel(title_);
     caption_->setObjectName("skinCaption");
+    icon_ = new QLabel(title_);
+    icon_->setObjectName("skinWindowIcon");
+    icon_->setFixedSize(16, 16);
     auto makeButton = [this](const char* name, const char* text, const QString& tip) {
         auto* b = new QToolButton(title_);
         b->setObjectName(name);
@@ -69,6 +72,7 @@ TFormFrame::TFormFrame(TForm* form) : QWidget(nullptr, Qt::Window | Qt::Frameles
     auto* row = new QHBoxLayout(title_);
     row->setContentsMargins(8, 0, 4, 0);
     row->setSpacing(2);
+    row->addWidget(icon_);
     row->addWidget(caption_, 1);
     row->addWidget(minimize_);
     row->addWidget(tray_);
@@ -96,6 +100,8 @@ void TFormFrame::ApplyStyle(const TFrameStyle& s)
     close_->setVisible(s.closeButton);
     minimize_->setVisible(s.minimizeButton);
     tray_->setVisible(s.trayButton);
+    icon_->setVisible(s.windowMenuIcon);
+    icon_->setPixmap(windowIcon().pixmap(16, 16));
     setProperty("toolWindow", s.toolWindow);
     style()->unpolish(this);
     style()->polish(this);
@@ -561,12 +567,13 @@ void TApplication::ShowException(const std::exception& e)
         ModalSeam::Take(req);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(text),
-                    QMessageBox::Ok);
-    const void* saved = BeginModal(&box);
-    box.exec();
-    WindowDestroyed(&box);
-    EndModal(saved);
+    // In the program's own frame with the main window's look, not the window manager's.
+    tirl::vcl::ShowFramedBox(Title, tirl::vcl::BoxIcon::Error, text, mbOK, [this](TForm& box) {
+        if (!mainForm_)
+            return;
+        box.Widget()->setWindowIcon(mainForm_->Widget()->windowIcon());
+        box.Widget()->setStyleSheet(mainForm_->Widget()->styleSheet());
+    });
 }
 
 TForm* TApplication::ActiveForm() const

@@ -19,6 +19,7 @@ struct TFrameStyle
     bool closeButton = true;
     bool minimizeButton = false;
     bool trayButton = false;
+    bool windowMenuIcon = false; // the window's icon at the left of the title bar
     bool toolWindow = false; // the slimmer title bar of a tool window
     int border = 4;          // frame width left, right and bottom
     int titleHeight = 26;    // title bar height below the top border

@@ -1,3 +1,4 @@
+#include "skin/skinengine.h"
 #include "skin/skinmessage.h"
 #include "vclfixture.h"
 
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -112,12 +114,12 @@ protected:
         SkinMessageTest::SetUp();
         ModalSeam::Uninstall();
     }
-    void WhenShown(std::function<void(QDialog*)> work)
+    void WhenShown(std::function<void(QWidget*)> work)
     {
         auto* poll = new QTimer(qApp);
         auto ticks = std::make_shared<int>(0);
         QObject::connect(poll, &QTimer::timeout, poll, [poll, work, ticks] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QWidget* box = QApplication::activeModalWidget();
             if (box && box->isVisible()) {
                 poll->stop();
                 poll->deleteLater();
@@ -132,23 +134,25 @@ protected:
         });
         poll->start(20);
     }
-    static QStringList Buttons(QDialog* box)
+    static QStringList Buttons(QWidget* box)
     {
         QStringList out;
         for (auto* b : box->findChildren<QPushButton*>())
             out << b->text();
         return out;
     }
-    static QPushButton* ButtonNamed(QDialog* box, const QString& text)
+    static QPushButton* ButtonNamed(QWidget* box, const QString& text)
     {
         for (auto* b : box->findChildren<QPushButton*>())
             if (b->text() == text)
                 return b;
         return nullptr;
     }
-    static bool HasIcon(QDialog* box)
+    // The box's own area, below the frame's title bar.
+    static QWidget* Client(QWidget* box) { return box->findChild<QWidget*>("skinClient"); }
+    static bool HasIcon(QWidget* box)
     {
-        for (auto* l : box->findChildren<QLabel*>())
+        for (auto* l : Client(box)->findChildren<QLabel*>())
             if (!l->pixmap().isNull())
                 return true;
         return false;
@@ -163,7 +167,7 @@ TEST_F(RealMessageTest, ConfirmationLooksRightAndAnswersYes)
     QStringList buttons;
     bool icon = false, centred = false;
     const void* recordWhileShown = nullptr;
-    WhenShown([&](QDialog* box) {
+    WhenShown([&](QWidget* box) {
         caption = box->windowTitle();
         buttons = Buttons(box);
         icon = HasIcon(box);
@@ -185,16 +189,16 @@ TEST_F(RealMessageTest, ConfirmationLooksRightAndAnswersYes)
 
 TEST_F(RealMessageTest, EscAndTheFrameAnswerTwo)
 {
-    WhenShown([](QDialog* box) {
+    WhenShown([](QWidget* box) {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(box, &esc);
     });
     EXPECT_EQ(msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo), mrCancel);
 
-    WhenShown([](QDialog* box) { box->close(); });
+    WhenShown([](QWidget* box) { box->close(); });
     EXPECT_EQ(msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo), mrCancel);
 
-    WhenShown([](QDialog* box) { ButtonNamed(box, "&No")->click(); });
+    WhenShown([](QWidget* box) { ButtonNamed(box, "&No")->click(); });
     EXPECT_EQ(msg->MessageDlg("Are you sure to remove this sound?", mtConfirmation, mbYes | mbNo), mrNo);
 }
 
@@ -203,11 +207,11 @@ TEST_F(RealMessageTest, PlainMessageHasTheTitleNoIconAndOk)
     QString caption, text;
     QStringList buttons;
     bool icon = true;
-    WhenShown([&](QDialog* box) {
+    WhenShown([&](QWidget* box) {
         caption = box->windowTitle();
         buttons = Buttons(box);
         icon = HasIcon(box);
-        for (auto* l : box->findChildren<QLabel*>())
+        for (auto* l : Client(box)->findChildren<QLabel*>())
             if (!l->text().isEmpty())
                 text = l->text();
         ButtonNamed(box, "OK")->click();
@@ -217,6 +221,89 @@ TEST_F(RealMessageTest, PlainMessageHasTheTitleNoIconAndOk)
     EXPECT_EQ(text, "Cannot load plug-in player! Please re-install TIRL & retry.");
     EXPECT_EQ(buttons, QStringList({"OK"}));
     EXPECT_FALSE(icon);
+}
+
+TEST_F(RealMessageTest, BothKindsWearTheSkinnedFrameOfTheForms)
+{
+    TSeSkinEngine engine(&owner);
+    engine.SetStyleSheet("QWidget#skinFrame { background: #123456; }");
+    msg->SkinEngine = &engine;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> ask;
+        const char* caption;
+    };
+    SkinMessageTest* t = this;
+    const Case cases[] = {
+        {"plain", [t] { t->msg->ShowMessage("Unable to write to Z:\\tirl\\Key.ini"); }, "TIRL"},
+        {"confirmation",
+         [t] { t->msg->MessageDlg("Are you sure to remove this group?", mtConfirmation, mbYes | mbNo); },
+         "Confirm"},
+    };
+    for (const Case& c : cases) {
+        QString caption, sheet, family;
+        bool frameless = false, close = false, windowIcon = false, minimize = true, tray = true;
+        std::vector<int> pixelSizes;
+        WhenShown([&](QWidget* box) {
+            frameless = box->windowFlags() & Qt::FramelessWindowHint;
+            sheet = box->styleSheet();
+            caption = box->findChild<QLabel*>("skinCaption")->text();
+            close = box->findChild<QWidget*>("skinCloseButton")->isVisible();
+            minimize = box->findChild<QWidget*>("skinMinimizeButton")->isVisible();
+            tray = box->findChild<QWidget*>("skinTrayButton")->isVisible();
+            auto* icon = box->findChild<QLabel*>("skinWindowIcon");
+            windowIcon = icon->isVisible() && !icon->pixmap().isNull();
+            for (auto* l : Client(box)->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) {
+                    family = l->font().family();
+                    pixelSizes.push_back(l->font().pixelSize());
+                }
+            for (auto* b : Client(box)->findChildren<QPushButton*>())
+                pixelSizes.push_back(b->font().pixelSize());
+            Client(box)->findChildren<QPushButton*>().front()->click();
+        });
+        c.ask();
+        EXPECT_TRUE(frameless) << c.name << ": the window manager draws no frame of its own";
+        EXPECT_EQ(sheet, "QWidget#skinFrame { background: #123456; }") << c.name;
+        EXPECT_EQ(caption, c.caption) << c.name;
+        EXPECT_TRUE(close) << c.name;
+        EXPECT_TRUE(windowIcon) << c.name;
+        EXPECT_FALSE(minimize) << c.name;
+        EXPECT_FALSE(tray) << c.name;
+        EXPECT_EQ(family, QString::fromStdString(HostFontFamily("MS Sans Serif"))) << c.name;
+        EXPECT_THAT(pixelSizes, ::testing::Each(11)) << c.name;
+        EXPECT_GE(pixelSizes.size(), 2u) << c.name;
+    }
+}
+
+TEST_F(RealMessageTest, LongTextWrapsAndALongNameWidensTheBoxInsteadOfBeingCut)
+{
+    const std::string name = "Z:\\tirl\\" + std::string(110, 'x') + ".ini"; // no place to break
+    const std::string words =
+        "Cannot load plug-in player! Please re-install TIRL and retry. Cannot load plug-in "
+        "player! Please re-install TIRL and retry.";
+    for (const std::string& text : {"Unable to write to " + name, words}) {
+        QRect label, needed;
+        WhenShown([&](QWidget* box) {
+            for (auto* l : Client(box)->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) {
+                    label = l->geometry();
+                    needed = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 1 << 20), Qt::TextWordWrap,
+                                                           l->text());
+                }
+            ButtonNamed(box, "OK")->click();
+        });
+        msg->ShowMessage(text);
+        EXPECT_LE(needed.width(), label.width()) << text << ": cut at the right";
+        EXPECT_LE(needed.height(), label.height()) << text << ": cut at the bottom";
+        if (text == words) {
+            EXPECT_LE(label.width(), 480) << "words wrap";
+            EXPECT_GT(needed.height(), QFontMetrics(QApplication::font()).lineSpacing()) << "words wrap";
+        } else {
+            EXPECT_GT(label.width(), 480) << "the long name widens the box";
+        }
+    }
 }
 
 } // namespace
