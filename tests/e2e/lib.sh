@@ -10,6 +10,11 @@
 #   e2e_wait_loaded         waits until the loading dialog has handed everything over
 #   e2e_wait_exit [SECS]    waits for the program to end, sets $status
 #   e2e_fail MESSAGE        prints the message and the program's log, exits 1
+#   e2e_tray                starts a notification area (trayer) on the display
+#   e2e_wait_shown WIN      waits until the window is shown (e2e_wait_hidden: hidden)
+#   e2e_wait_tray_icon      sets $icon to the program's icon in the notification area
+#   e2e_wait_new_window     sets $new to a shown window of the program other than $win and $icon
+#   e2e_wait_trace LINE [N] waits until the trace holds the line (a grep pattern) N times
 set -euo pipefail
 
 dir=""
@@ -17,6 +22,8 @@ xvfb=""
 pid=""
 status=""
 win=""
+icon=""
+new=""
 
 e2e_need() {
     for tool in "$@"; do
@@ -98,4 +105,69 @@ e2e_wait_exit() {
     status=0
     wait "$pid" || status=$?
     pid=""
+}
+
+e2e_tray() {
+    trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 32 \
+        >/dev/null 2>&1 &
+    E2E_EXTRA_PIDS="${E2E_EXTRA_PIDS:-} $!"
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^panel$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    e2e_fail "the notification area did not appear"
+}
+
+# Windows of the program that are shown now.
+e2e_shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }
+
+e2e_wait_shown() {
+    for _ in $(seq 100); do
+        e2e_shown_windows | grep -x "$1" >/dev/null && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "window $1 was not shown"
+}
+
+e2e_wait_hidden() {
+    for _ in $(seq 100); do
+        e2e_shown_windows | grep -x "$1" >/dev/null || return 0
+        sleep 0.1
+    done
+    e2e_fail "window $1 was not hidden"
+}
+
+# The icon is the program's window embedded in the notification area.
+e2e_wait_tray_icon() {
+    icon=""
+    for _ in $(seq 100); do
+        icon=$(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" | head -1 || true)
+        [ -n "$icon" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "no tray icon appeared"
+}
+
+e2e_wait_new_window() {
+    new=""
+    for _ in $(seq 100); do
+        new=$(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" |
+            grep -vx "${icon:-none}" | head -1 || true)
+        [ -n "$new" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "no new window of the program appeared"
+}
+
+e2e_wait_trace() {
+    local n=${2:-1}
+    for _ in $(seq 100); do
+        [ "$(grep -c -- "$1" "$dir/trace" 2>/dev/null || true)" -ge "$n" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "the trace did not show '$1' $n time(s)"
 }
