@@ -2,6 +2,7 @@
 
 #include "vcl/formframe.h"
 #include "vcl/modal.h"
+#include "vcl/sessionend.h"
 #include "win/files.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QVariant>
 #include <cstdio>
 #include <set>
@@ -492,7 +494,24 @@ TApplication::~TApplication()
 
 String TApplication::ExeName() const { return tirl::win::ModuleFileName(); }
 
-void TApplication::Initialize() {}
+void TApplication::Initialize()
+{
+    tirl::vcl::WatchSessionEnd([this] { EndSession(); });
+}
+
+void TApplication::EndSession()
+{
+    if (endingSession_)
+        return;
+    endingSession_ = true;
+    if (OnSessionEnd)
+        tirl::vcl::Dispatch([this] { OnSessionEnd(this); });
+    Terminate();
+    // Before the message loop runs (a message shown while the main form is created), the
+    // box's own loop has to end too.
+    if (!impl_->running && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
 
 void TApplication::Run()
 {
@@ -527,6 +546,10 @@ void TApplication::ShowException(const std::exception& e)
 {
     using tirl::vcl::ModalSeam;
     String text = ErrorBoxText(e.what());
+    if (endingSession_) {
+        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+        return;
+    }
     if (ModalSeam::Installed()) {
         tirl::vcl::ModalRequest req;
         req.kind = tirl::vcl::ModalKind::ErrorBox;
