@@ -410,27 +410,46 @@ TModalResult TForm::ShowModal()
     auto runLoop = [this](bool testClock) {
         QElapsedTimer clock;
         clock.start();
-        while (modalResult_ == mrNone) {
+        bool forced = false; // the loop's own end, which OnClose cannot refuse
+        // As the class library does, a result ends the showing only when OnClose lets it;
+        // an error there keeps the form open.
+        auto ended = [this, &forced] {
+            if (modalResult_ == mrNone)
+                return false;
+            if (forced || !OnClose)
+                return true;
+            TCloseAction action = caHide;
+            if (tirl::vcl::Dispatch([&] { OnClose(this, action); }) && action != caNone)
+                return true;
+            modalResult_ = mrNone;
+            return false;
+        };
+        while (!ended()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (modalResult_ != mrNone)
+            if (ended())
                 break;
             if (ModalSeam::Installed()) {
                 if (testClock) {
                     if (!TestClock::AdvanceToNext()) {
                         ModalSeam::Unexpected("modal form '" + Caption() + "' waits, and no timer runs");
                         modalResult_ = mrCancel;
+                        forced = true;
                     }
                 } else if (clock.elapsed() > ModalSeam::RealTimeLimitMs) {
                     ModalSeam::Unexpected("modal form '" + Caption() + "' did not end in time");
                     modalResult_ = mrCancel;
+                    forced = true;
                 } else {
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
                 }
             } else {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }
-            if (Application && Application->Terminated() && modalResult_ == mrNone)
-                modalResult_ = mrCancel;
+            if (Application && Application->Terminated()) {
+                if (modalResult_ == mrNone)
+                    modalResult_ = mrCancel;
+                forced = true;
+            }
         }
     };
 

@@ -57,7 +57,8 @@ public:
     TModalResult ShowModal();
     bool Modal() const { return modal_; }
     // Closes the form as the class library does: OnClose first; an error there abandons
-    // the close and passes on to the caller. A modal form ends its showing with mrCancel.
+    // the close and passes on to the caller. A modal form's close sets mrCancel; its showing
+    // ends on a result only when OnClose (asked then) does not answer caNone.
     void Close();
     void Minimize();
     // The default button that Enter presses when no button has the focus.
