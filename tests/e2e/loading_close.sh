@@ -23,6 +23,12 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [ -n "$loading" ] || e2e_fail "the loading dialog did not appear"
+# The key goes to the focused window: wait until that is the dialog.
+for _ in $(seq 40); do
+    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$loading" ] && break
+    sleep 0.025
+done
+[ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$loading" ] || e2e_fail "the loading dialog has no focus"
 grep -q "^var	currentIndex	9$" "$dir/trace" && e2e_fail "the dialog was half done before the key press"
 xdotool key alt+F4
 sleep 0.3
