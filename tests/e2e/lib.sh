@@ -24,6 +24,7 @@ status=""
 win=""
 icon=""
 new=""
+tray_panel=""
 
 e2e_need() {
     for tool in "$@"; do
@@ -59,12 +60,13 @@ e2e_display() {
     local size=${1:-1280x800}
     local fifo="$dir/displayfd"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
     local n
     read -r -t 20 n <"$fifo" || e2e_fail "Xvfb did not start"
     export DISPLAY=":$n"
-    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+    e2e_fail "display $DISPLAY does not answer: $(cat "$dir/xvfb.log")"
 }
 
 e2e_start() {
@@ -109,13 +111,16 @@ e2e_wait_exit() {
 
 e2e_tray() {
     trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 32 \
-        >/dev/null 2>&1 &
-    E2E_EXTRA_PIDS="${E2E_EXTRA_PIDS:-} $!"
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name '^panel$' >/dev/null 2>&1 && return 0
+        >"$dir/trayer.log" 2>&1 &
+    local tray=$!
+    E2E_EXTRA_PIDS="${E2E_EXTRA_PIDS:-} $tray"
+    for _ in $(seq 100); do
+        tray_panel=$(xdotool search --onlyvisible --name '^panel$' 2>/dev/null | head -1 || true)
+        [ -n "$tray_panel" ] && return 0
+        kill -0 "$tray" 2>/dev/null || break
         sleep 0.1
     done
-    e2e_fail "the notification area did not appear"
+    e2e_fail "the notification area did not appear: $(cat "$dir/trayer.log")"
 }
 
 # Windows of the program that are shown now.
@@ -138,12 +143,20 @@ e2e_wait_hidden() {
     e2e_fail "window $1 was not hidden"
 }
 
-# The icon is the program's window embedded in the notification area.
+# The icon is the program's window once it is embedded in the notification area.
 e2e_wait_tray_icon() {
     icon=""
+    local X Y WIDTH HEIGHT SCREEN WINDOW px py pw ph
+    eval "$(xdotool getwindowgeometry --shell "$tray_panel")"
+    px=$X py=$Y pw=$WIDTH ph=$HEIGHT
     for _ in $(seq 100); do
-        icon=$(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" | head -1 || true)
-        [ -n "$icon" ] && return 0
+        for w in $(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" || true); do
+            eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
+            if [ "$X" -ge "$px" ] && [ "$X" -lt $((px + pw)) ] && [ "$Y" -ge "$py" ] && [ "$Y" -lt $((py + ph)) ]; then
+                icon=$w
+                return 0
+            fi
+        done
         kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
         sleep 0.1
     done
