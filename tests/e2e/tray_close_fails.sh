@@ -42,7 +42,7 @@ for f in sel.ini settings.ini Key.ini; do
     [ -f "$dir/$f" ] && e2e_fail "the failed close wrote $f"
 done
 
-# The focus goes back to the window (a window manager's part, played here); the menu
+# The focus goes back to the window (a window manager's job, done here by hand); the menu
 # emptied the focus record, so the loading dialog runs again; then the window takes input.
 xdotool windowfocus "$win"
 e2e_wait_trace "^var	se_vol_19	" 2
