@@ -7,6 +7,10 @@ int main(int argc, char** argv)
     Application->Initialize();
     Application->Title = "TIRL";
     Application->CreateForm(&frmTirl);
+    Application->OnSessionEnd = [](TObject* Sender) {
+        if (frmTirl)
+            frmTirl->AppSessionEnd(Sender);
+    };
     Application->Run();
     return 0;
 }

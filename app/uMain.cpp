@@ -87,6 +87,27 @@ void TfrmTirl::FormClose(TObject* Sender, TCloseAction& Action)
     SaveKeys();
 }
 
+// The desktop session ends: saved as a close saves, except that a file that cannot be
+// written keeps none of the others from being written. The program ends all the same.
+void TfrmTirl::AppSessionEnd(TObject* Sender)
+{
+    Settings.x = Left();
+    Settings.y = Top();
+    Settings.w = Width();
+    Settings.h = Height();
+    Settings.keypanel = pnKey->Visible();
+    auto save = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            Application->ShowException(e);
+        }
+    };
+    save([this] { SaveGroups(); });
+    save(SaveSettings);
+    save([this] { SaveKeys(); });
+}
+
 void TfrmTirl::ssbOptionsClick(TObject* Sender)
 {
     int x = Left() + ssbBottom->Left() + ssbOptions->Left() + 4;

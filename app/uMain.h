@@ -117,6 +117,7 @@ public:
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
+    void AppSessionEnd(TObject* Sender);
     void ssbOptionsClick(TObject* Sender);
     void actExitExecute(TObject* Sender);
     void actSettingsExecute(TObject* Sender);

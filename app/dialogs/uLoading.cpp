@@ -17,6 +17,13 @@ TfrmLoading::TfrmLoading(TComponent* AOwner) : TForm(AOwner)
 
 void TfrmLoading::FormCreate(TObject* Sender) { tickCount = 0; }
 
+// The hand-over runs to its end: a close request (Alt+F4) before the twentieth tick is ignored.
+void TfrmLoading::FormClose(TObject* Sender, TCloseAction& Action)
+{
+    if (tickCount < 20)
+        Action = caNone;
+}
+
 void TfrmLoading::Timer1Timer(TObject* Sender)
 {
     // Moving the bar lets waiting messages run, which may bring the next tick in here.
@@ -83,4 +90,5 @@ void TfrmLoading::InitializeComponent()
     if (frmTirl)
         frmTirl->sseMain->Apply(this);
     OnCreate = std::bind(&TfrmLoading::FormCreate, this, _1);
+    OnClose = std::bind(&TfrmLoading::FormClose, this, _1, _2);
 }

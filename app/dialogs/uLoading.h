@@ -21,6 +21,7 @@ public:
     int tickCount = 0;
 
     void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
     void Timer1Timer(TObject* Sender);
 
 private:

@@ -119,12 +119,20 @@ void TSeSkinForm::HideToTray()
     form_->FrameWindow()->hide();
     if (!tray_->icon) {
         tray_->icon = std::make_unique<QSystemTrayIcon>(ProgramIcon());
-        QObject::connect(tray_->icon.get(), &QSystemTrayIcon::activated,
-                         [this](QSystemTrayIcon::ActivationReason r) {
+        QSystemTrayIcon* icon = tray_->icon.get();
+        // The icon emits this from its own mouse handler, and restoring hides the icon, which
+        // destroys the widget whose handler is still running: so act once it has returned.
+        // The icon is the context, so nothing runs after the frame is gone.
+        QObject::connect(icon, &QSystemTrayIcon::activated, icon,
+                         [this, icon](QSystemTrayIcon::ActivationReason r) {
                              if (r == QSystemTrayIcon::DoubleClick)
-                                 tirl::vcl::Dispatch([this] { TrayDoubleClick(); });
+                                 QMetaObject::invokeMethod(
+                                     icon, [this] { tirl::vcl::Dispatch([this] { TrayDoubleClick(); }); },
+                                     Qt::QueuedConnection);
                              else if (r == QSystemTrayIcon::Context)
-                                 tirl::vcl::Dispatch([this] { TrayMenu(-2); });
+                                 QMetaObject::invokeMethod(
+                                     icon, [this] { tirl::vcl::Dispatch([this] { TrayMenu(-2); }); },
+                                     Qt::QueuedConnection);
                          });
     }
     tray_->icon->setToolTip(QString::fromStdString(Application ? Application->Title : String()));

@@ -3,6 +3,7 @@
 #include "vcl/formframe.h"
 #include "vcl/messagebox.h"
 #include "vcl/modal.h"
+#include "vcl/sessionend.h"
 #include "win/files.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
@@ -440,27 +442,46 @@ TModalResult TForm::ShowModal()
     auto runLoop = [this](bool testClock) {
         QElapsedTimer clock;
         clock.start();
-        while (modalResult_ == mrNone) {
+        bool forced = false; // the loop's own end, which OnClose cannot refuse
+        // As the class library does, a result ends the showing only when OnClose lets it;
+        // an error there keeps the form open.
+        auto ended = [this, &forced] {
+            if (modalResult_ == mrNone)
+                return false;
+            if (forced || !OnClose)
+                return true;
+            TCloseAction action = caHide;
+            if (tirl::vcl::Dispatch([&] { OnClose(this, action); }) && action != caNone)
+                return true;
+            modalResult_ = mrNone;
+            return false;
+        };
+        while (!ended()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (modalResult_ != mrNone)
+            if (ended())
                 break;
             if (ModalSeam::Installed()) {
                 if (testClock) {
                     if (!TestClock::AdvanceToNext()) {
                         ModalSeam::Unexpected("modal form '" + Caption() + "' waits, and no timer runs");
                         modalResult_ = mrCancel;
+                        forced = true;
                     }
                 } else if (clock.elapsed() > ModalSeam::RealTimeLimitMs) {
                     ModalSeam::Unexpected("modal form '" + Caption() + "' did not end in time");
                     modalResult_ = mrCancel;
+                    forced = true;
                 } else {
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
                 }
             } else {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }
-            if (Application && Application->Terminated() && modalResult_ == mrNone)
-                modalResult_ = mrCancel;
+            if (Application && Application->Terminated()) {
+                if (modalResult_ == mrNone)
+                    modalResult_ = mrCancel;
+                forced = true;
+            }
         }
     };
 
@@ -524,7 +545,24 @@ TApplication::~TApplication()
 
 String TApplication::ExeName() const { return tirl::win::ModuleFileName(); }
 
-void TApplication::Initialize() {}
+void TApplication::Initialize()
+{
+    tirl::vcl::WatchSessionEnd([this] { EndSession(); });
+}
+
+void TApplication::EndSession()
+{
+    if (endingSession_)
+        return;
+    endingSession_ = true;
+    if (OnSessionEnd)
+        tirl::vcl::Dispatch([this] { OnSessionEnd(this); });
+    Terminate();
+    // Before the message loop runs (a message shown while the main form is created), the
+    // box's own loop has to end too.
+    if (!impl_->running && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
 
 void TApplication::Run()
 {
@@ -559,6 +597,10 @@ void TApplication::ShowException(const std::exception& e)
 {
     using tirl::vcl::ModalSeam;
     String text = ErrorBoxText(e.what());
+    if (endingSession_) {
+        std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+        return;
+    }
     if (ModalSeam::Installed()) {
         tirl::vcl::ModalRequest req;
         req.kind = tirl::vcl::ModalKind::ErrorBox;

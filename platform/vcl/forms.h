@@ -58,7 +58,8 @@ public:
     TModalResult ShowModal();
     bool Modal() const { return modal_; }
     // Closes the form as the class library does: OnClose first; an error there abandons
-    // the close and passes on to the caller. A modal form ends its showing with mrCancel.
+    // the close and passes on to the caller. A modal form's close sets mrCancel; its showing
+    // ends on a result only when OnClose (asked then) does not answer caNone.
     void Close();
     void Minimize();
     // The default button that Enter presses when no button has the focus.
@@ -126,8 +127,20 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
     // Tests run many programs' lives in one process.
-    void ResetTerminated() { terminated_ = false; }
+    void ResetTerminated()
+    {
+        terminated_ = false;
+        endingSession_ = false;
+    }
     void ProcessMessages();
+
+    // The end of the desktop session (SIGTERM, SIGHUP, SIGINT or the session manager's
+    // request; watched from Initialize): OnSessionEnd runs once, on the GUI thread, and
+    // errors shown meanwhile go to standard error, since nobody is left to answer a box;
+    // then the program ends.
+    TNotifyEvent OnSessionEnd;
+    void EndSession();
+    bool EndingSession() const { return endingSession_; }
 
     // The standard error box: caption Title, error icon, the message with a period added
     // when its last character sorts after the period.
@@ -148,6 +161,7 @@ public:
 private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool endingSession_ = false;
     const void* record_ = nullptr;
     std::vector<const void*> modal_; // the windows shown modally, innermost last
     struct Impl;

@@ -24,15 +24,33 @@ public:
     }
 
 protected:
+    // As the class library does, a double click gives one click: the second press is the
+    // double click, and its release clicks nothing.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QLabel::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton)
+            pressed_ = true;
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QLabel::mouseDoubleClickEvent(e);
+        if (e->button() == Qt::LeftButton)
+            pressed_ = false;
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         QLabel::mouseReleaseEvent(e);
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        if (e->button() != Qt::LeftButton || !pressed_)
+            return;
+        pressed_ = false;
+        if (rect().contains(e->position().toPoint()))
             tirl::vcl::UserClick(owner_);
     }
 
 private:
     TLabel* owner_;
+    bool pressed_ = false;
 };
 
 class PanelWidget : public QWidget

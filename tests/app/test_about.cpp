@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <chrono>
 #include <cstdlib>
@@ -231,6 +232,64 @@ TEST_F(AboutTest, BothLinksHandTheirAddressToTheShellAndTheBoxStaysOpen)
     EXPECT_EQ(ModalSeam::Seen()[0].kind, ModalKind::Form);
     EXPECT_EQ(opener.LinesAfterSentinel(),
               Opened({"http://www.example.org", "mailto:support@example.org", "sentinel"}));
+}
+
+TEST_F(AboutTest, ADoubleClickOnALinkOpensItOnce)
+{
+    // The mouse events as the desktop delivers them: a double click is one click.
+    enum Step
+    {
+        Press,
+        Release,
+        DblClick,
+        ReleaseOutside
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int opens;
+    } cases[] = {
+        {"one click", {Press, Release}, 1},
+        {"double click", {Press, Release, Press, DblClick, Release}, 1},
+        {"double click without a second press", {Press, Release, DblClick, Release}, 1},
+        {"two single clicks", {Press, Release, Press, Release}, 2},
+        {"released outside", {Press, ReleaseOutside}, 0},
+    };
+    RecordingOpener opener;
+    ModalSeam::Push([&](ModalRequest& r) {
+        TfrmAbout* about = AboutOf(r);
+        if (!about)
+            return int(mrCancel);
+        // Counted at the handler: the openers run on their own and may finish in any order.
+        int opens = 0;
+        auto open = about->Label3->OnClick;
+        about->Label3->OnClick = [&](TObject* Sender) {
+            ++opens;
+            open(Sender);
+        };
+        QWidget* link = about->Label3->Widget();
+        for (const auto& c : cases) {
+            opens = 0;
+            for (Step step : c.steps) {
+                const QPointF at = step == ReleaseOutside ? QPointF(-5, -5) : QPointF(3, 3);
+                const QEvent::Type type = step == Press      ? QEvent::MouseButtonPress
+                                          : step == DblClick ? QEvent::MouseButtonDblClick
+                                                             : QEvent::MouseButtonRelease;
+                const Qt::MouseButtons held =
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent e(type, at, link->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+                QCoreApplication::sendEvent(link, &e);
+            }
+            EXPECT_EQ(opens, c.opens) << c.name;
+        }
+        size_t total = 0;
+        for (const auto& c : cases)
+            total += c.opens;
+        EXPECT_EQ(opener.WaitForLines(total).size(), total) << "every counted click reached the opener";
+        return int(mrOk);
+    });
+    EXPECT_TRUE(ChooseFromOptions(frmTirl->CustomItem4));
 }
 
 TEST_F(AboutTest, TheBoxClosesByOkEnterOrItsCloseButtonOnly)

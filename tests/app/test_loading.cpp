@@ -4,8 +4,12 @@
 #include "flash/player.h"
 #include "skin/skinctrls.h"
 #include "vcl/comctrls.h"
+#include "vcl/formframe.h"
 #include "vcl/timer.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <algorithm>
 #include <filesystem>
 
@@ -175,6 +179,50 @@ TEST_F(LoadingTest, AFailingMovieCallEndsTheDialogWithOneError)
         errors += r.kind == ModalKind::ErrorBox;
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(frmLoading, nullptr) << "the dialog ended and was freed";
+}
+
+TEST_F(LoadingTest, ACloseRequestBeforeTheTwentiethTickIsIgnored)
+{
+    // The request comes while slot 2 is handed over; slots 7 and 19 and the twenty
+    // volumes must still follow, and the dialog still ends on its own.
+    for (int slot : {2, 7, 19})
+        Dir().Write("App/s" + std::to_string(slot) + ".wav", "RIFF");
+    WriteAppFile("Key.ini", "[key]\r\n2=s2.wav\r\n7=s7.wav\r\n19=s19.wav\r\n");
+    struct Case
+    {
+        const char* way;
+        std::function<void(QWidget*)> request;
+    } cases[] = {
+        {"Alt+F4",
+         [](QWidget* w) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+             QApplication::sendEvent(w, &press);
+         }},
+        {"desktop close request", [](QWidget* w) { w->close(); }},
+    };
+    for (const auto& c : cases) {
+        CreateMain();
+        frmTirl->Show();
+        TShockwaveFlash::SetCallObserver([&](const std::string& line) {
+            calls.push_back(line);
+            if (line == Var("currentIndex", "2"))
+                c.request(frmLoading->FrameWindow());
+        });
+        size_t from = calls.size();
+        ModalSeam::Push([](ModalRequest&) { return tirl::vcl::kRunModal; });
+        Application->FocusEntered(frmTirl);
+        std::vector<std::string> expected;
+        for (int slot : {2, 7, 19}) {
+            expected.push_back(Var("currentFn", "D:\\App\\s" + std::to_string(slot) + ".wav"));
+            expected.push_back(Var("currentIndex", std::to_string(slot)));
+        }
+        for (int i = 0; i < 20; ++i)
+            expected.push_back(Var("se_vol_" + std::to_string(i), "100"));
+        EXPECT_TRUE(SameCalls(expected, CallsFrom(from))) << c.way;
+        EXPECT_EQ(frmLoading, nullptr) << c.way;
+        TShockwaveFlash::SetCallObserver([this](const std::string& line) { calls.push_back(line); });
+        DestroyMain();
+    }
 }
 
 TEST_F(LoadingTest, RealTimerRunsTheDialogToItsEnd)

@@ -224,6 +224,38 @@ TEST_F(MainWindowTest, CloseWritesSelThenSettingsThenKeys)
     }
 }
 
+TEST_F(MainWindowTest, SessionEndWritesEveryFileThatCanBeWritten)
+{
+    // Unlike a close, one file that cannot be written stops none of the others; the error
+    // goes to standard error and the program ends all the same.
+    for (const char* blocked : {"", "sel.ini", "settings.ini", "Key.ini"}) {
+        for (const char* f : {"sel.ini", "settings.ini", "Key.ini"})
+            std::filesystem::remove_all(Dir().File(std::string("App/") + f));
+        if (*blocked)
+            std::filesystem::create_directories(Dir().File(std::string("App/") + blocked));
+        StartProgram();
+        frmTirl->SeSkinButton1->Click();
+        Application->OnSessionEnd = [](TObject* Sender) { frmTirl->AppSessionEnd(Sender); };
+        ::testing::internal::CaptureStderr();
+        Application->EndSession();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        Application->OnSessionEnd = nullptr;
+        for (const char* f : {"sel.ini", "settings.ini", "Key.ini"})
+            EXPECT_EQ(std::filesystem::is_regular_file(Dir().File(std::string("App/") + f)),
+                      std::string(f) != blocked)
+                << f << " with " << blocked << " blocked";
+        EXPECT_EQ(err, *blocked ? std::string("TIRL: Unable to write to D:\\App\\") + blocked + ".\n" : "")
+            << blocked;
+        if (std::string(blocked) != "settings.ini") {
+            EXPECT_NE(AppFile("settings.ini").find("keypanel=0"), std::string::npos) << "the change is saved";
+            EXPECT_NE(AppFile("settings.ini").find("w=506"), std::string::npos);
+        }
+        EXPECT_TRUE(Application->Terminated()) << blocked;
+        Application->ResetTerminated();
+        DestroyMain();
+    }
+}
+
 TEST_F(MainWindowTest, EveryWayOfClosingRunsTheClose)
 {
     struct Case

@@ -10,6 +10,11 @@
 #   e2e_wait_loaded         waits until the loading dialog has handed everything over
 #   e2e_wait_exit [SECS]    waits for the program to end, sets $status
 #   e2e_fail MESSAGE        prints the message and the program's log, exits 1
+#   e2e_tray                starts a notification area (trayer) on the display
+#   e2e_wait_shown WIN      waits until the window is shown (e2e_wait_hidden: hidden)
+#   e2e_wait_tray_icon      sets $icon to the program's icon in the notification area
+#   e2e_wait_new_window     sets $new to a shown window of the program other than $win and $icon
+#   e2e_wait_trace LINE [N] waits until the trace holds the line (a grep pattern) N times
 set -euo pipefail
 
 dir=""
@@ -17,6 +22,9 @@ xvfb=""
 pid=""
 status=""
 win=""
+icon=""
+new=""
+tray_panel=""
 
 e2e_need() {
     for tool in "$@"; do
@@ -52,12 +60,13 @@ e2e_display() {
     local size=${1:-1280x800}
     local fifo="$dir/displayfd"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
     local n
     read -r -t 20 n <"$fifo" || e2e_fail "Xvfb did not start"
     export DISPLAY=":$n"
-    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+    e2e_fail "display $DISPLAY does not answer: $(cat "$dir/xvfb.log")"
 }
 
 e2e_start() {
@@ -98,4 +107,80 @@ e2e_wait_exit() {
     status=0
     wait "$pid" || status=$?
     pid=""
+}
+
+e2e_tray() {
+    trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 32 \
+        >"$dir/trayer.log" 2>&1 &
+    local tray=$!
+    E2E_EXTRA_PIDS="${E2E_EXTRA_PIDS:-} $tray"
+    for _ in $(seq 100); do
+        tray_panel=$(xdotool search --onlyvisible --name '^panel$' 2>/dev/null | head -1 || true)
+        [ -n "$tray_panel" ] && return 0
+        kill -0 "$tray" 2>/dev/null || break
+        sleep 0.1
+    done
+    e2e_fail "the notification area did not appear: $(cat "$dir/trayer.log")"
+}
+
+# Windows of the program that are shown now.
+e2e_shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }
+
+e2e_wait_shown() {
+    for _ in $(seq 100); do
+        e2e_shown_windows | grep -x "$1" >/dev/null && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "window $1 was not shown"
+}
+
+e2e_wait_hidden() {
+    for _ in $(seq 100); do
+        e2e_shown_windows | grep -x "$1" >/dev/null || return 0
+        sleep 0.1
+    done
+    e2e_fail "window $1 was not hidden"
+}
+
+# The icon is the program's window once it is embedded in the notification area.
+e2e_wait_tray_icon() {
+    icon=""
+    local X Y WIDTH HEIGHT SCREEN WINDOW px py pw ph
+    eval "$(xdotool getwindowgeometry --shell "$tray_panel")"
+    px=$X py=$Y pw=$WIDTH ph=$HEIGHT
+    for _ in $(seq 100); do
+        for w in $(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" || true); do
+            eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
+            if [ "$X" -ge "$px" ] && [ "$X" -lt $((px + pw)) ] && [ "$Y" -ge "$py" ] && [ "$Y" -lt $((py + ph)) ]; then
+                icon=$w
+                return 0
+            fi
+        done
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "no tray icon appeared"
+}
+
+e2e_wait_new_window() {
+    new=""
+    for _ in $(seq 100); do
+        new=$(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" |
+            grep -vx "${icon:-none}" | head -1 || true)
+        [ -n "$new" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "no new window of the program appeared"
+}
+
+e2e_wait_trace() {
+    local n=${2:-1}
+    for _ in $(seq 100); do
+        [ "$(grep -c -- "$1" "$dir/trace" 2>/dev/null || true)" -ge "$n" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "the trace did not show '$1' $n time(s)"
 }

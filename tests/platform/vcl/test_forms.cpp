@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <vector>
 
 using tirl::vcl::ModalKind;
 using tirl::vcl::ModalRequest;
@@ -247,6 +248,36 @@ TEST_F(FormsTest, ModalLoopRunsTimersOnTheTestClockAndEndsOnTheirResult)
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
     EXPECT_EQ(ticks, 20);
     EXPECT_EQ(TestClock::Now() - start, 2000);
+}
+
+TEST_F(FormsTest, AModalFormsOnCloseDecidesWhetherAResultEndsTheShowing)
+{
+    // Each tick closes the form; OnClose refuses until the fifth, and an error there
+    // keeps the form open too (shown once in the error box).
+    TForm dialog(nullptr);
+    auto* timer = new TTimer(&dialog);
+    timer->SetInterval(100);
+    int ticks = 0;
+    std::vector<int> asked;
+    timer->OnTimer = [&](TObject*) {
+        ++ticks;
+        dialog.Close();
+    };
+    dialog.OnClose = [&](TObject*, TCloseAction& action) {
+        asked.push_back(ticks);
+        if (ticks == 2)
+            throw Exception("not yet");
+        if (ticks < 5)
+            action = caNone;
+    };
+    ModalSeam::Push([](ModalRequest&) { return tirl::vcl::kRunModal; });
+    ModalSeam::Push([](ModalRequest& r) {
+        EXPECT_EQ(r.kind, ModalKind::ErrorBox);
+        EXPECT_EQ(r.text, "not yet.");
+        return mrOk;
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(FormsTest, ATickDoesNotRunInsideItself)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -118,6 +119,39 @@ TEST_F(ShellOpen, AddressArrivesAsOneArgumentUnchanged)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], std::vector<std::string>{address});
     EXPECT_FALSE(dir_.Exists("pwned"));
+}
+
+TEST_F(ShellOpen, TheOpenerHasOnlyTheStandardDescriptorsOpen)
+{
+    // Descriptors of ours without close-on-exec, as a library may leave them.
+    int file = ::open("/dev/null", O_RDONLY);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ASSERT_GE(file, 0);
+    const std::string list = dir_.File("fds");
+    dir_.Write("fds.sh", "#!/bin/sh\nls -l /proc/self/fd > '" + list + ".tmp' && mv '" + list + ".tmp' '" +
+                             list + "'\n");
+    ::chmod(dir_.File("fds.sh").c_str(), 0755);
+    tirl::win::SetShellOpenCommand(dir_.File("fds.sh"));
+    EXPECT_EQ(ShellExecuteA(nullptr, "open", "https://example.org", nullptr, nullptr, SW_SHOWNORMAL), 42);
+    ASSERT_TRUE(WaitFor([&] { return dir_.Exists("fds"); }));
+    for (int fd : {file, pipe[0], pipe[1]})
+        ::close(fd);
+
+    // Each line "... N -> target"; the one ls opens to read the folder is its own.
+    std::vector<std::string> open;
+    std::istringstream in(dir_.Read("fds"));
+    for (std::string line; std::getline(in, line);) {
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos)
+            continue;
+        std::string target = line.substr(arrow + 4);
+        if (target.rfind("/proc/", 0) == 0 && target.size() > 3 && target.substr(target.size() - 3) == "/fd")
+            continue;
+        size_t space = line.rfind(' ', arrow - 1);
+        open.push_back(line.substr(space + 1, arrow - space - 1));
+    }
+    EXPECT_EQ(open, (std::vector<std::string>{"0", "1", "2"})) << dir_.Read("fds");
 }
 
 TEST_F(ShellOpen, OnlyTheOpenVerbIsSupported)

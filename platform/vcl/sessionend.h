@@ -1,0 +1,10 @@
+#pragma once
+// The end of the desktop session as the application object hears of it (layer-internal).
+#include <functional>
+
+namespace tirl::vcl {
+// From now on SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, a closed terminal) and the
+// session manager's request to save call `onEnd` on the GUI thread, never inside a signal
+// handler. A signal that the program was started to ignore (nohup) stays ignored.
+void WatchSessionEnd(std::function<void()> onEnd);
+} // namespace tirl::vcl

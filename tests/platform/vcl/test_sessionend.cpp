@@ -1,0 +1,80 @@
+// The end of the desktop session: the application's event, once, with errors on standard
+// error instead of a box, and the signals that bring it.
+#include "vcl/forms.h"
+#include "vcl/modal.h"
+#include "vclfixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessionEndTest : public tirl::test::VclTest
+{
+protected:
+    void TearDown() override
+    {
+        Application->OnSessionEnd = nullptr;
+        Application->ResetTerminated();
+        VclTest::TearDown();
+    }
+};
+
+TEST_F(SessionEndTest, RunsTheEventOnceReportsErrorsOnStandardErrorAndEnds)
+{
+    int runs = 0;
+    Application->OnSessionEnd = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Application);
+        EXPECT_TRUE(Application->EndingSession());
+        ++runs;
+        Application->ShowException(EIniFileException("Unable to write to D:\\App\\sel.ini"));
+        throw Exception("Unable to write to D:\\App\\Key.ini");
+    };
+    ::testing::internal::CaptureStderr();
+    Application->EndSession();
+    Application->EndSession();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(err,
+              "TIRL: Unable to write to D:\\App\\sel.ini.\nTIRL: Unable to write to D:\\App\\Key.ini.\n");
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(tirl::vcl::ModalSeam::Seen().size(), 0u) << "no box while the session ends";
+}
+
+TEST_F(SessionEndTest, TheSessionSignalsBringItOnTheGuiThreadButOneStartedIgnoredStaysIgnored)
+{
+    // Started as under nohup: hangups are ignored and stay so.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    ::sigaction(SIGHUP, &ignore, &before);
+    Application->Initialize();
+
+    int runs = 0;
+    Application->OnSessionEnd = [&](TObject*) { ++runs; };
+    auto runsAfter = [&](int signo) {
+        Application->ResetTerminated();
+        runs = 0;
+        ::raise(signo);
+        // The handler only writes to the pipe; the event comes when the loop reads it.
+        EXPECT_EQ(runs, 0);
+        QElapsedTimer clock;
+        clock.start();
+        while (runs == 0 && clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return runs;
+    };
+    EXPECT_EQ(runsAfter(SIGTERM), 1);
+    EXPECT_EQ(runsAfter(SIGINT), 1);
+    struct sigaction hup = {};
+    ::sigaction(SIGHUP, nullptr, &hup);
+    EXPECT_EQ(hup.sa_handler, SIG_IGN);
+
+    for (int signo : {SIGTERM, SIGINT})
+        std::signal(signo, SIG_DFL);
+    ::sigaction(SIGHUP, &before, nullptr);
+}
+
+} // namespace
