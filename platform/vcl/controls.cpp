@@ -1,4 +1,5 @@
 #include "vcl/controls.h"
+#include "vcl/qtconvert.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -110,12 +111,7 @@ void TControl::SetCaption(const String& c) { caption_ = c; }
 void TControl::SetFont(const TFont& f)
 {
     Font = f;
-    QFont qf(QString::fromStdString(HostFontFamily(f.Name)));
-    qf.setPixelSize(f.Height);
-    qf.setBold(f.Style & fsBold);
-    qf.setItalic(f.Style & fsItalic);
-    qf.setUnderline(f.Style & fsUnderline);
-    widget_->setFont(qf);
+    widget_->setFont(tirl::vcl::ToQFont(f));
 }
 
 void TControl::SetColor(TColor c)

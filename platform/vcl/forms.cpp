@@ -3,6 +3,7 @@
 #include "vcl/formframe.h"
 #include "vcl/messagebox.h"
 #include "vcl/modal.h"
+#include "vcl/qtconvert.h"
 #include "vcl/sessionend.h"
 #include "win/files.h"
 
@@ -313,7 +314,7 @@ void TForm::SetColor(TColor c)
 {
     TControl::SetColor(c);
     QPalette pal = frame_->Client()->palette();
-    pal.setColor(QPalette::Window, QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255));
+    pal.setColor(QPalette::Window, tirl::vcl::ToQColor(c));
     frame_->Client()->setAutoFillBackground(true);
     frame_->Client()->setPalette(pal);
 }
@@ -530,9 +531,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
         impl_->ownApp = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows' font, in the metric-compatible face of this machine.
-    QFont base(QString::fromStdString(HostFontFamily("MS Sans Serif")));
-    base.setPixelSize(11);
-    QApplication::setFont(base);
+    QApplication::setFont(tirl::vcl::WindowFont());
     Application = this;
 }
 

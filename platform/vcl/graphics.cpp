@@ -1,12 +1,13 @@
 #include "vcl/graphics.h"
+#include "vcl/qtconvert.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-QColor ToQColor(TColor c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+using tirl::vcl::ToQColor;
 
+namespace {
 struct Painter
 {
     explicit Painter(QImage& img) : p(&img) { p.setRenderHint(QPainter::Antialiasing, true); }

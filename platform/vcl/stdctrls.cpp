@@ -1,4 +1,5 @@
 #include "vcl/stdctrls.h"
+#include "vcl/qtconvert.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -7,11 +8,9 @@
 #include <QWidget>
 #include <algorithm>
 
+using tirl::vcl::ToQColor;
+
 namespace {
-QColor ToQColor(TColor c)
-{
-    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
-}
 
 class LabelWidget : public QLabel
 {
