@@ -45,6 +45,10 @@ trap e2e_cleanup EXIT
 e2e_fail() {
     echo "FAIL: $*"
     [ -f "$dir/log" ] && sed 's/^/  log: /' "$dir/log" | tail -40
+    if [ -n "$xvfb" ]; then
+        kill -0 "$xvfb" 2>/dev/null || echo "  the display's server ($DISPLAY) has ended"
+        [ -s "$dir/xvfb.log" ] && sed 's/^/  xvfb: /' "$dir/xvfb.log" | tail -20
+    fi
     exit 1
 }
 
@@ -60,7 +64,8 @@ e2e_display() {
     local size=${1:-1280x800}
     local fifo="$dir/displayfd"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+    # -noreset: a server that resets when its last client leaves drops connections made meanwhile.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
     local n
     read -r -t 20 n <"$fifo" || e2e_fail "Xvfb did not start"
