@@ -1,5 +1,6 @@
 #include "flash/shockwaveflash.h"
 
+#include "flash/movietrace.h"
 #include "flash/player.h"
 #include "flash/player_view.h"
 #include "vcl/forms.h"
@@ -13,8 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tirl::flash {
 
@@ -106,44 +105,6 @@ std::function<bool(const std::string&)>& Failure()
 {
     static std::function<bool(const std::string&)> f;
     return f;
-}
-
-void AppendTrace(const std::string& line)
-{
-    const char* path = std::getenv("TIRL_MOVIE_TRACE");
-    if (!path || !*path)
-        return;
-    // Opened per line so that a reader outside sees every call at once, even after a crash.
-    if (std::FILE* f = std::fopen(path, "ab")) {
-        std::fputs(line.c_str(), f);
-        std::fputc('\n', f);
-        std::fclose(f);
-    }
-}
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -449,7 +410,7 @@ void TShockwaveFlash::SetFailureForTesting(std::function<bool(const std::string&
 std::string TShockwaveFlash::TraceLine(const std::string& kind, const std::string& name,
                                        const std::string& value)
 {
-    return kind + "\t" + tirl::flash::Escape(name) + "\t" + tirl::flash::Escape(value);
+    return tirl::flash::TraceLine(kind, name, value);
 }
 
 void TShockwaveFlash::Record(const std::string& kind, const std::string& name, const std::string& value) const
