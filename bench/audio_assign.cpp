@@ -1,7 +1,7 @@
 // Assigning a ten-minute MP3: how long Assign() holds the caller's thread, and how long until
 // the slot is ready to sound. The same for a short WAV, for comparison.
 #include "flash/audio/engine.h"
-#include "flash/audio/testsignal.h"
+#include "testsignal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 // Also what a stop costs the caller (the fade is taken from the voice under the device lock).
 #include "fakedevice.h"
 #include "flash/audio/engine.h"
-#include "flash/audio/testsignal.h"
+#include "testsignal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // assigned but silent, as a share of one core over a few seconds (getrusage). For scale, the
 // same for a bare thread that only wakes once per device period, as the device's thread does.
 #include "flash/audio/engine.h"
-#include "flash/audio/testsignal.h"
+#include "testsignal.h"
 
 #include <atomic>
 #include <chrono>

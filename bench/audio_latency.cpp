@@ -7,7 +7,7 @@
 // limiter's delay, and "heard" adds that period: what a user hears, less the sound server.
 // Runs on SDL's dummy driver (paced like a device) unless SDL_AUDIODRIVER says otherwise.
 #include "flash/audio/engine.h"
-#include "flash/audio/testsignal.h"
+#include "testsignal.h"
 
 #include <algorithm>
 #include <chrono>

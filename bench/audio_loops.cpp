@@ -5,7 +5,7 @@
 // should. Also the streaming thread's CPU for twenty such loops at once.
 #include "fakedevice.h"
 #include "flash/audio/engine.h"
-#include "flash/audio/testsignal.h"
+#include "testsignal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // with all twenty playing, and the same with ten-second MP3s to show that the length of the
 // files does not matter.
 #include "flash/audio/engine.h"
-#include "flash/audio/testsignal.h"
+#include "testsignal.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,100 +1,17 @@
 #include "flash/shockwaveflash.h"
 
+#include "flash/controlwidget.h"
+#include "flash/messageparams.h"
+#include "flash/movietrace.h"
 #include "flash/player.h"
 #include "flash/player_view.h"
-#include "vcl/forms.h"
-#include "vcl/modal.h"
 #include "win/files.h"
 
-#include <QKeyEvent>
-#include <QLinearGradient>
 #include <QMenu>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tirl::flash {
 
 namespace {
-
-constexpr std::uintptr_t MK_LBUTTON = 0x0001;
-constexpr std::uintptr_t MK_RBUTTON = 0x0002;
-constexpr std::uintptr_t MK_SHIFT = 0x0004;
-constexpr std::uintptr_t MK_CONTROL = 0x0008;
-constexpr std::uintptr_t MK_MBUTTON = 0x0010;
-
-std::uintptr_t MouseKeys(const QMouseEvent* e)
-{
-    std::uintptr_t k = 0;
-    if (e->buttons() & Qt::LeftButton)
-        k |= MK_LBUTTON;
-    if (e->buttons() & Qt::RightButton)
-        k |= MK_RBUTTON;
-    if (e->buttons() & Qt::MiddleButton)
-        k |= MK_MBUTTON;
-    if (e->modifiers() & Qt::ShiftModifier)
-        k |= MK_SHIFT;
-    if (e->modifiers() & Qt::ControlModifier)
-        k |= MK_CONTROL;
-    return k;
-}
-
-// The Windows virtual-key code of a Qt key, or 0 for keys the player has no use for.
-unsigned VirtualKey(int key)
-{
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return unsigned('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return unsigned('A' + (key - Qt::Key_A));
-    switch (key) {
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-        return 0xBA; // VK_OEM_1
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0D;
-    case Qt::Key_Escape:
-        return 0x1B;
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Shift:
-        return 0x10;
-    case Qt::Key_Control:
-        return 0x11;
-    case Qt::Key_Alt:
-        return 0x12;
-    default:
-        break;
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return unsigned(0x70 + (key - Qt::Key_F1));
-    return 0;
-}
-
-int LoX(std::intptr_t l)
-{
-    return static_cast<std::int16_t>(l & 0xFFFF);
-}
-int HiY(std::intptr_t l)
-{
-    return static_cast<std::int16_t>((l >> 16) & 0xFFFF);
-}
-
-constexpr std::intptr_t kKeyWasDown = std::intptr_t(1) << 30;  // lParam bit: an auto-repeat
-constexpr std::intptr_t kKeyReleased = std::intptr_t(1) << 31; // lParam bit: key up
 
 std::function<void(const std::string&)>& Observer()
 {
@@ -108,209 +25,7 @@ std::function<bool(const std::string&)>& Failure()
     return f;
 }
 
-void AppendTrace(const std::string& line)
-{
-    const char* path = std::getenv("TIRL_MOVIE_TRACE");
-    if (!path || !*path)
-        return;
-    // Opened per line so that a reader outside sees every call at once, even after a crash.
-    if (std::FILE* f = std::fopen(path, "ab")) {
-        std::fputs(line.c_str(), f);
-        std::fputc('\n', f);
-        std::fclose(f);
-    }
-}
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
-
-// The control's window: the loaded movie's name until Play(), then the player's face on top.
-// All mouse and keyboard input becomes window messages for the control's window procedure.
-class ControlWidget : public QWidget
-{
-public:
-    explicit ControlWidget(TShockwaveFlash* control) : control_(control)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    void Attach(Player* player)
-    {
-        view_ = new PlayerView(player, this);
-        view_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        view_->setFocusPolicy(Qt::NoFocus);
-        view_->setGeometry(rect());
-        view_->hide();
-        menu_ = new QMenu(this);
-        QAction* stop = menu_->addAction(QStringLiteral("Stop all"));
-        menu_->addSeparator();
-        QAction* about = menu_->addAction(QStringLiteral("About the player"));
-        QObject::connect(stop, &QAction::triggered, this,
-                         [player] { tirl::vcl::Dispatch([player] { player->StopAll(); }); });
-        QObject::connect(about, &QAction::triggered, this,
-                         [this] { tirl::vcl::Dispatch([this] { ShowAbout(); }); });
-    }
-
-    // Before the control's members go: nothing may reach them from here on.
-    void Detach()
-    {
-        delete menu_;
-        menu_ = nullptr;
-        delete view_;
-        view_ = nullptr;
-        control_ = nullptr;
-    }
-
-    PlayerView* View() const { return view_; }
-    QMenu* Menu() const { return menu_; }
-
-    void ShowMovie(const QString& name, bool started)
-    {
-        movieName_ = name;
-        if (view_) {
-            view_->SetMovieName(name);
-            view_->setVisible(started);
-        }
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient bg(0, 0, 0, height());
-        bg.setColorAt(0, QColor(0x22, 0x24, 0x29));
-        bg.setColorAt(1, QColor(0x12, 0x13, 0x16));
-        p.fillRect(rect(), bg);
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(13);
-        p.setFont(f);
-        p.setPen(movieName_.isEmpty() ? QColor(0x70, 0x74, 0x7c) : QColor(0xd8, 0xdb, 0xe0));
-        QString text = movieName_.isEmpty() ? QStringLiteral("No movie") : movieName_;
-        p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter,
-                   p.fontMetrics().elidedText(text, Qt::ElideMiddle, width() - 24));
-    }
-
-    void resizeEvent(QResizeEvent*) override
-    {
-        if (view_)
-            view_->setGeometry(rect());
-    }
-
-    void mousePressEvent(QMouseEvent* e) override { Mouse(e, 513, 516); }
-    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, 514, 517); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, 515, 518); }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        QPoint pt = e->position().toPoint();
-        Send(WM_MOUSEMOVE, MouseKeys(e), MAKELPARAM(pt.x(), pt.y()));
-    }
-    void leaveEvent(QEvent*) override
-    {
-        if (view_)
-            view_->SetHover(-1);
-    }
-
-    // Alt combinations are system keys (Alt+F4 and the like): they belong to the window.
-    static unsigned KeyOf(const QKeyEvent* e)
-    {
-        return (e->modifiers() & Qt::AltModifier) ? 0 : VirtualKey(e->key());
-    }
-
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        unsigned vk = KeyOf(e);
-        if (!vk) {
-            QWidget::keyPressEvent(e);
-            return;
-        }
-        std::intptr_t l = 1 | (std::intptr_t(e->nativeScanCode() & 0xFF) << 16);
-        if (e->isAutoRepeat())
-            l |= kKeyWasDown;
-        Send(WM_KEYDOWN, vk, l);
-    }
-    void keyReleaseEvent(QKeyEvent* e) override
-    {
-        unsigned vk = KeyOf(e);
-        // Held keys repeat as key downs only, as on Windows.
-        if (!vk || e->isAutoRepeat()) {
-            QWidget::keyReleaseEvent(e);
-            return;
-        }
-        Send(WM_KEYUP, vk,
-             1 | (std::intptr_t(e->nativeScanCode() & 0xFF) << 16) | kKeyWasDown | kKeyReleased);
-    }
-
-private:
-    void Mouse(QMouseEvent* e, unsigned left, unsigned right)
-    {
-        QPoint pt = e->position().toPoint();
-        unsigned msg = e->button() == Qt::LeftButton ? left : e->button() == Qt::RightButton ? right : 0;
-        if (msg)
-            Send(msg, MouseKeys(e), MAKELPARAM(pt.x(), pt.y()));
-    }
-
-    void Send(unsigned msg, std::uintptr_t w, std::intptr_t l)
-    {
-        TShockwaveFlash* c = control_;
-        if (c)
-            tirl::vcl::Dispatch([&] { c->Perform(msg, w, l); });
-    }
-
-    void ShowAbout()
-    {
-        const QString caption = QStringLiteral("About the player");
-        const QString text =
-            QStringLiteral("TIRL player interface\n\nPlays the twenty key slots: click a pad or "
-                           "press its key (0-9, A S D F G H J K L ;).");
-        using tirl::vcl::ModalSeam;
-        if (ModalSeam::Installed()) {
-            tirl::vcl::ModalRequest req;
-            req.kind = tirl::vcl::ModalKind::Message;
-            req.caption = caption.toStdString();
-            req.text = text.toStdString();
-            ModalSeam::Take(req);
-            return;
-        }
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, window());
-        const void* saved = Application ? Application->BeginModal(&box) : nullptr;
-        box.exec();
-        if (Application)
-            Application->EndModal(saved);
-    }
-
-    TShockwaveFlash* control_;
-    PlayerView* view_ = nullptr;
-    QMenu* menu_ = nullptr;
-    QString movieName_;
-};
 
 } // namespace tirl::flash
 
@@ -449,7 +164,7 @@ void TShockwaveFlash::SetFailureForTesting(std::function<bool(const std::string&
 std::string TShockwaveFlash::TraceLine(const std::string& kind, const std::string& name,
                                        const std::string& value)
 {
-    return kind + "\t" + tirl::flash::Escape(name) + "\t" + tirl::flash::Escape(value);
+    return tirl::flash::TraceLine(kind, name, value);
 }
 
 void TShockwaveFlash::Record(const std::string& kind, const std::string& name, const std::string& value) const

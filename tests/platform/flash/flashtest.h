@@ -1,10 +1,10 @@
 #pragma once
 // Helpers for the movie control's tests: a control on a fixture, bounded waits, tone files.
-#include "flash/audio/testsignal.h"
 #include "flash/player.h"
 #include "flash/player_view.h"
 #include "flash/shockwaveflash.h"
 #include "tempdir.h"
+#include "testsignal.h"
 #include "vclfixture.h"
 #include "win/winpath.h"
 

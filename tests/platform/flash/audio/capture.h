@@ -1,7 +1,7 @@
 #pragma once
 #include "flash/audio/engine.h"
-#include "flash/audio/testsignal.h"
 #include "tempdir.h"
+#include "testsignal.h"
 
 #include <chrono>
 #include <cstddef>
