@@ -8,6 +8,7 @@
 #include "uMain.h"
 #include "vcl/comctrls.h"
 #include "vcl/dialogs.h"
+#include "vcl/dialogscope.h"
 
 TfrmSettings* frmSettings = nullptr;
 
@@ -45,10 +46,11 @@ void TfrmSettings::SeSkinButton1Click(TObject* Sender)
     // start-up movie loads it again, and an OK without a change never reloads.
     if (Settings.player != frmTirl->loadedPlayer) {
         frmTirl->LoadPlayerInterface();
-        frmLoading = NewForm<TfrmLoading>(this);
-        frmLoading->ShowModal();
-        delete frmLoading;
-        frmLoading = nullptr;
+        {
+            frmLoading = NewForm<TfrmLoading>(this);
+            DialogScope scope{frmLoading};
+            frmLoading->ShowModal();
+        }
         // The new movie starts without loop flags; code-set check boxes tell it nothing.
         for (int i = 0; i < frmTirl->sslList->Items().Count(); ++i)
             frmTirl->sslList->Items().Item(i)->SetChecked(false);
