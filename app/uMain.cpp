@@ -7,6 +7,7 @@
 #include "skin/skinmenu.h"
 #include "uCommon.h"
 #include "vcl/comctrls.h"
+#include "vcl/dialogscope.h"
 #include "vcl/stdctrls.h"
 
 TfrmTirl* frmTirl = nullptr;
@@ -70,9 +71,8 @@ void TfrmTirl::FormCreate(TObject* Sender)
 void TfrmTirl::FormActivate(TObject* Sender)
 {
     frmLoading = NewForm<TfrmLoading>(this);
+    DialogScope scope{frmLoading};
     frmLoading->ShowModal();
-    delete frmLoading;
-    frmLoading = nullptr;
 }
 
 void TfrmTirl::FormClose(TObject* Sender, TCloseAction& Action)
@@ -122,17 +122,15 @@ void TfrmTirl::SeSkinButton2Click(TObject* Sender) { Close(); }
 void TfrmTirl::actSettingsExecute(TObject* Sender)
 {
     frmSettings = NewForm<TfrmSettings>(nullptr);
+    DialogScope scope{frmSettings};
     frmSettings->ShowModal();
-    delete frmSettings;
-    frmSettings = nullptr;
 }
 
 void TfrmTirl::actAboutExecute(TObject* Sender)
 {
     frmAbout = NewForm<TfrmAbout>(this);
+    DialogScope scope{frmAbout};
     frmAbout->ShowModal();
-    delete frmAbout;
-    frmAbout = nullptr;
 }
 
 void TfrmTirl::SeSkinButton1Click(TObject* Sender)

@@ -10,6 +10,7 @@
 #include "uMain.h"
 #include "vcl/actnlist.h"
 #include "vcl/dialogs.h"
+#include "vcl/dialogscope.h"
 
 namespace {
 constexpr int kGroupImage = 5;
@@ -26,17 +27,6 @@ void RefreshGroupText(TTreeNode* group)
 {
     group->SetText(GroupText(GroupName(group->Text()), group->Count()));
 }
-
-// Frees a dialog and clears its global when the operation ends, also on an error.
-template <class T> struct DialogScope
-{
-    T*& global;
-    ~DialogScope()
-    {
-        delete global;
-        global = nullptr;
-    }
-};
 } // namespace
 
 void TfrmTirl::ClearGroups()
@@ -195,7 +185,7 @@ void TfrmTirl::actRemoveGroupExecute(TObject* Sender)
 void TfrmTirl::EditSoundEntry(String& Name, String& Path)
 {
     frmItemEdit = NewForm<TfrmItemEdit>(this);
-    DialogScope<TfrmItemEdit> scope{frmItemEdit};
+    DialogScope scope{frmItemEdit};
     frmItemEdit->edtSoundName->SetText(ToWide(Name));
     frmItemEdit->edtSoundPath->SetText(ToWide(Path));
     if (frmItemEdit->ShowModal() == mrOk) {
@@ -207,7 +197,7 @@ void TfrmTirl::EditSoundEntry(String& Name, String& Path)
 void TfrmTirl::EditGroupCaption(String& Caption)
 {
     frmGroupEdit = NewForm<TfrmGroupEdit>(this);
-    DialogScope<TfrmGroupEdit> scope{frmGroupEdit};
+    DialogScope scope{frmGroupEdit};
     frmGroupEdit->edtGroupName->SetText(ToWide(Caption));
     if (frmGroupEdit->ShowModal() == mrOk)
         Caption = FromWide(frmGroupEdit->edtGroupName->Text());

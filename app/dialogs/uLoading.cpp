@@ -1,12 +1,9 @@
 #include "dialogs/uLoading.h"
 
 #include "skin/skinctrls.h"
-#include "skin/skinengine.h"
-#include "skin/skinform.h"
-#include "vcl/timer.h"
-#include "win/files.h"
 #include "uMain.h"
 #include "vcl/comctrls.h"
+#include "win/files.h"
 
 TfrmLoading* frmLoading = nullptr;
 
@@ -58,37 +55,4 @@ void TfrmLoading::Timer1Timer(TObject* Sender)
         Close();
         throw;
     }
-}
-
-void TfrmLoading::InitializeComponent()
-{
-    using namespace std::placeholders;
-    Name = "frmLoading";
-    SetCaption("Loading");
-    Position = poMainFormCenter;
-    SeSkinForm1 = new TSeSkinForm(this);
-    SeSkinForm1->SkinEngine = frmTirl ? frmTirl->sseMain : nullptr;
-    SeSkinForm1->SetBorderIcons(0);
-    SeSkinForm1->SetSkinObject("Form");
-    SetClientSize(455, 76);
-
-    SeSkinLabel1 = new TSeSkinLabel(this);
-    SeSkinLabel1->SetBounds(16, 24, 136, 13);
-    SeSkinLabel1->SetParent(this);
-    SeSkinLabel1->SetCaption("Please wait for load key list...");
-
-    ssp = new TSeSkinProgressBar(this);
-    ssp->SetBounds(16, 48, 425, 16);
-    ssp->SetParent(this);
-    ssp->SetPosition(0);
-
-    Timer1 = new TTimer(this);
-    Timer1->SetInterval(100);
-    Timer1->OnTimer = std::bind(&TfrmLoading::Timer1Timer, this, _1);
-    Timer1->SetEnabled(true);
-
-    if (frmTirl)
-        frmTirl->sseMain->Apply(this);
-    OnCreate = std::bind(&TfrmLoading::FormCreate, this, _1);
-    OnClose = std::bind(&TfrmLoading::FormClose, this, _1, _2);
 }

@@ -1,4 +1,5 @@
 // The main window's stored form data: components, their properties and event bindings.
+#include "forms/formdata.h"
 #include "forms/pictures.h"
 #include "forms/skin.h"
 #include "skin/skinctrls.h"
@@ -13,26 +14,8 @@
 #include "vcl/dialogs.h"
 #include "vcl/stdctrls.h"
 
+using namespace formdata;
 using namespace std::placeholders;
-
-namespace {
-TFont SansSerif(int height = 11, unsigned style = 0)
-{
-    TFont f;
-    f.Name = "MS Sans Serif";
-    f.Height = height;
-    f.Style = style;
-    return f;
-}
-
-template <class T> T* Place(T* c, TWinControl* parent, int l, int t, int w, int h, TAlign align = alNone)
-{
-    c->SetBounds(l, t, w, h);
-    c->SetAlign(align);
-    c->SetParent(parent);
-    return c;
-}
-} // namespace
 
 void TfrmTirl::InitializeComponent()
 {
@@ -46,10 +29,7 @@ void TfrmTirl::InitializeComponent()
     sseMain->SkinVersion = "3.2.0";
     sseMain->SetStyleSheet(SkinStyleSheet());
 
-    SeSkinForm1 = new TSeSkinForm(this);
-    SeSkinForm1->SkinEngine = sseMain;
-    SeSkinForm1->SetBorderIcons(biClose | biMinimize | biTray);
-    SeSkinForm1->SetSkinObject("Form");
+    SeSkinForm1 = SkinFrame(this, sseMain, biClose | biMinimize | biTray);
     SetClientSize(848, 561);
     SetBounds(97, 99, Width(), Height());
 
