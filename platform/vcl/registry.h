@@ -8,6 +8,9 @@ class TRegistry
 public:
     explicit TRegistry(REGSAM access = KEY_READ | KEY_WRITE);
     ~TRegistry();
+    // A copy would close the key a second time.
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
 
     HKEY RootKey = HKEY_CURRENT_USER;
     REGSAM Access;
