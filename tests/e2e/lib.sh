@@ -15,6 +15,13 @@
 #   e2e_wait_tray_icon      sets $icon to the program's icon in the notification area
 #   e2e_wait_new_window     sets $new to a shown window of the program other than $win and $icon
 #   e2e_wait_trace LINE [N] waits until the trace holds the line (a grep pattern) N times
+#   e2e_key_ini FILE SLOT=SOUND:VOLUME...
+#                           writes a Key.ini: the slots named, every other one empty at 100
+#   e2e_sound_on            switches the sound on (bottom bar) and gives the player the focus
+#   e2e_exit_by_options     Options, then Exit; waits for the end
+#   e2e_audio STAT [EFFECT...]
+#                           a figure of what the disk driver mixed ($dir/out.raw): "peak" or
+#                           "length", after the sox effects given
 set -euo pipefail
 
 dir=""
@@ -188,4 +195,53 @@ e2e_wait_trace() {
         sleep 0.1
     done
     e2e_fail "the trace did not show '$1' $n time(s)"
+}
+
+e2e_key_ini() {
+    local file=$1
+    shift
+    local -a sound volume
+    for i in $(seq 0 19); do sound[i]="" volume[i]=100; done
+    for slot in "$@"; do
+        local n=${slot%%=*} rest=${slot#*=}
+        sound[n]=${rest%:*}
+        volume[n]=${rest##*:}
+    done
+    {
+        printf '[key]\r\n'
+        for i in $(seq 0 19); do printf '%d=%s\r\n' "$i" "${sound[i]}"; done
+        printf '[volumn]\r\n'
+        for i in $(seq 0 19); do printf '%d=%s\r\n' "$i" "${volume[i]}"; done
+    } >"$file"
+}
+
+# The loudspeaker button in the bottom bar, then the player's title strip for the focus.
+e2e_sound_on() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1
+    e2e_wait_trace "^var	playerSoundSwitch	on"
+    xdotool mousemove --window "$win" 250 60 click 1
+    sleep 0.3
+}
+
+e2e_exit_by_options() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" 45 $((HEIGHT - 24)) click 1
+    sleep 0.5
+    xdotool key e
+    e2e_wait_exit 10
+}
+
+e2e_audio() {
+    local what=$1
+    shift
+    local field
+    case $what in
+    peak) field='/Maximum amplitude/ {print $3}' ;;
+    length) field='/Length/ {print $3}' ;;
+    *) e2e_fail "e2e_audio: no figure '$what'" ;;
+    esac
+    sox -t f32 -r 48000 -c 2 "$dir/out.raw" -n "$@" stat 2>&1 | awk "$field"
 }

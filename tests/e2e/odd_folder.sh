@@ -17,12 +17,7 @@ ln -s "$odd/Tirl" "$dir/Tirl"
 latin1=$(printf 'caf\351.wav')
 sox -n -r 44100 -c 1 "$odd/$latin1" synth 0.6 sine 440 vol 0.5
 
-{
-    printf '[key]\r\n0=%s\r\n' "$latin1"
-    for i in $(seq 1 19); do printf '%d=\r\n' "$i"; done
-    printf '[volumn]\r\n0=50\r\n'
-    for i in $(seq 1 19); do printf '%d=100\r\n' "$i"; done
-} >"$odd/Key.ini"
+e2e_key_ini "$odd/Key.ini" "0=$latin1:50"
 cp "$odd/Key.ini" "$dir/ref/Key.ini"
 printf '\357\273\277[window]\r\nx=30\r\ny=20\r\n[startup]\r\nautorun=1\r\n' >"$odd/settings.ini"
 
@@ -33,22 +28,13 @@ e2e_wait_loaded
 # The trace doubles backslashes; the name's byte E9 arrives as it is on disk.
 grep -qF "it's\\\\$latin1" "$dir/trace" || e2e_fail "the sound's name did not reach the player unchanged"
 
-eval "$(xdotool getwindowgeometry --shell "$win")"
-# The sound button in the bottom bar, then the player's title strip for the focus, then key 0.
-xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1
-for _ in $(seq 50); do grep -q "^var	playerSoundSwitch	on" "$dir/trace" && break; sleep 0.1; done
-xdotool mousemove --window "$win" 250 60 click 1
-sleep 0.3
+e2e_sound_on
 xdotool key 0
 sleep 1.2
-# Options, then Exit.
-xdotool mousemove --window "$win" 45 $((HEIGHT - 24)) click 1
-sleep 0.5
-xdotool key e
-e2e_wait_exit 10
+e2e_exit_by_options
 [ "$status" -eq 0 ] || e2e_fail "the program ended with $status"
 
-peak=$(sox -t f32 -r 48000 -c 2 "$dir/out.raw" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+peak=$(e2e_audio peak)
 echo "peak $peak (tone 0.5 at volume 50)"
 awk -v p="$peak" 'BEGIN { exit !(p > 0.2 && p < 0.3) }' || e2e_fail "the Latin-1 named sound did not sound"
 

@@ -9,35 +9,21 @@ e2e_need Xvfb xdotool sox od
 e2e_setup
 sox -n -r 48000 -c 1 "$dir/tone.wav" synth 1.0 sine 1000 vol 0.5
 
-{
-    printf '[key]\r\n0=tone.wav\r\n'
-    for i in $(seq 1 19); do printf '%d=\r\n' "$i"; done
-    printf '[volumn]\r\n'
-    for i in $(seq 0 19); do printf '%d=100\r\n' "$i"; done
-} >"$dir/Key.ini"
+e2e_key_ini "$dir/Key.ini" 0=tone.wav:100
 
 e2e_display
 SDL_AUDIODRIVER=disk e2e_start SDL_DISKAUDIOFILE="$dir/out.raw"
 e2e_wait_window
 e2e_wait_loaded
 
-eval "$(xdotool getwindowgeometry --shell "$win")"
-# The sound button in the bottom bar, then the player's title strip for the focus.
-xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1
-for _ in $(seq 50); do grep -q "^var	playerSoundSwitch	on" "$dir/trace" && break; sleep 0.1; done
-xdotool mousemove --window "$win" 250 60 click 1
-sleep 0.3
+e2e_sound_on
 for _ in 1 2 3; do
     xdotool key 0
     sleep 0.27
 done
 sleep 1.3
 
-# Options, then Exit.
-xdotool mousemove --window "$win" 45 $((HEIGHT - 24)) click 1
-sleep 0.5
-xdotool key e
-e2e_wait_exit 10
+e2e_exit_by_options
 
 # Left channel: the peak, and the largest step between neighbouring frames.
 read -r peak step < <(od -An -v -f -w8 "$dir/out.raw" |

@@ -21,26 +21,16 @@ e2e_wait_loaded
 grep -q "^var	se_vol_1	-20$" "$dir/trace" || e2e_fail "slot 1's volume did not reach the player as stored"
 grep -q "^var	se_vol_2	250$" "$dir/trace" || e2e_fail "slot 2's volume did not reach the player as stored"
 
-eval "$(xdotool getwindowgeometry --shell "$win")"
-# The sound button in the bottom bar, then the player's title strip for the focus.
-xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1
-for _ in $(seq 50); do grep -q "^var	playerSoundSwitch	on" "$dir/trace" && break; sleep 0.1; done
-xdotool mousemove --window "$win" 250 60 click 1
-sleep 0.3
+e2e_sound_on
 xdotool key 1
 sleep 1.2
 xdotool key 2
 sleep 1.2
 
-# Options, then Exit.
-xdotool mousemove --window "$win" 45 $((HEIGHT - 24)) click 1
-sleep 0.5
-xdotool key e
-e2e_wait_exit 10
+e2e_exit_by_options
 
-raw=(sox -t f32 -r 48000 -c 2 "$dir/out.raw")
-peak=$("${raw[@]}" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-sounding=$("${raw[@]}" -n silence 1 0.01 0.01 reverse silence 1 0.01 0.01 stat 2>&1 | awk '/Length/ {print $3}')
+peak=$(e2e_audio peak)
+sounding=$(e2e_audio length silence 1 0.01 0.01 reverse silence 1 0.01 0.01)
 echo "peak $peak (tone 0.5 at volume 100); from the first sound to the last ${sounding}s"
 awk -v p="$peak" 'BEGIN { exit !(p > 0.45 && p < 0.55) }' || e2e_fail "slot 2 should play at full volume"
 awk -v t="$sounding" 'BEGIN { exit !(t > 0.5 && t < 0.8) }' || e2e_fail "only slot 2 should sound, about 0.6 s"
