@@ -10,4 +10,5 @@
 #include "skin/skinlabel.h"
 #include "skin/skinpanel.h"
 #include "skin/skinprogressbar.h"
+#include "skin/skinsplitter.h"
 #include "skin/skintrackbar.h"
