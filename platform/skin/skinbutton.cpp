@@ -1,6 +1,7 @@
 #include "skin/skinbutton.h"
 
 #include "vcl/forms.h"
+#include "vcl/qtconvert.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -63,7 +64,7 @@ void TSeSkinButton::SetFont(const TFont& f)
 {
     TControl::SetFont(f);
     QPalette pal = Widget()->palette();
-    pal.setColor(QPalette::ButtonText, QColor(f.Color & 255, (f.Color >> 8) & 255, (f.Color >> 16) & 255));
+    pal.setColor(QPalette::ButtonText, tirl::vcl::ToQColor(f.Color));
     Widget()->setPalette(pal);
 }
 

@@ -1,5 +1,7 @@
 #include "skin/skincheckbox.h"
 
+#include "vcl/qtconvert.h"
+
 #include <QCheckBox>
 
 namespace {
@@ -38,6 +40,6 @@ void TSeSkinCheckBox::SetFont(const TFont& f)
 {
     TControl::SetFont(f);
     QPalette pal = Widget()->palette();
-    pal.setColor(QPalette::WindowText, QColor(f.Color & 255, (f.Color >> 8) & 255, (f.Color >> 16) & 255));
+    pal.setColor(QPalette::WindowText, tirl::vcl::ToQColor(f.Color));
     Widget()->setPalette(pal);
 }

@@ -1,5 +1,7 @@
 #include "skin/skinedit.h"
 
+#include "vcl/qtconvert.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
@@ -85,7 +87,7 @@ void TSeSkinEdit::SetFont(const TFont& f)
 {
     TControl::SetFont(f);
     QPalette pal = edit_->palette();
-    pal.setColor(QPalette::Text, QColor(f.Color & 255, (f.Color >> 8) & 255, (f.Color >> 16) & 255));
+    pal.setColor(QPalette::Text, tirl::vcl::ToQColor(f.Color));
     edit_->setPalette(pal);
 }
 

@@ -1,5 +1,7 @@
 #include "skin/skinsplitter.h"
 
+#include "vcl/qtconvert.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -24,7 +26,7 @@ protected:
         QVariant c = property("tirlColor");
         if (c.isValid()) {
             TColor tc = c.toUInt();
-            p.fillRect(rect(), QColor(tc & 255, (tc >> 8) & 255, (tc >> 16) & 255));
+            p.fillRect(rect(), tirl::vcl::ToQColor(tc));
         }
         // The skin's sheet, when it styles the splitter, draws over the plain face.
         QStyleOption opt;
