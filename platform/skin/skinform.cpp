@@ -1,6 +1,7 @@
 #include "skin/skinform.h"
 
 #include "vcl/formframe.h"
+#include "vcl/qtconvert.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -31,10 +32,7 @@ QIcon ProgramIcon()
     p.setPen(QPen(QColor(0x8A, 0x4B, 0x08), 2));
     p.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
     p.setPen(QColor(0x3A, 0x1E, 0x00));
-    QFont f("Liberation Sans");
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(tirl::vcl::ToQFont(TFont{.Height = 14, .Style = fsBold}));
     p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, "T");
     return QIcon(pm);
 }

@@ -1,3 +1,4 @@
+#include "skin/skinsplitter.h"
 #include "skin/skintree.h"
 #include "vcl/forms.h"
 #include "vclfixture.h"
