@@ -93,20 +93,17 @@ String TApplication::ErrorBoxText(const String& message)
 
 void TApplication::ShowException(const std::exception& e)
 {
-    using tirl::vcl::ModalSeam;
     String text = ErrorBoxText(e.what());
     if (endingSession_) {
         std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
         return;
     }
-    if (ModalSeam::Installed()) {
-        tirl::vcl::ModalRequest req;
-        req.kind = tirl::vcl::ModalKind::ErrorBox;
-        req.caption = Title;
-        req.text = text;
-        ModalSeam::Take(req);
+    tirl::vcl::ModalRequest req;
+    req.kind = tirl::vcl::ModalKind::ErrorBox;
+    req.caption = Title;
+    req.text = text;
+    if (tirl::vcl::AskSeam(req))
         return;
-    }
     // In the program's own frame with the main window's look, not the window manager's.
     tirl::vcl::ShowFramedBox(Title, tirl::vcl::BoxIcon::Error, text, mbOK, [this](TForm& box) {
         if (!mainForm_)

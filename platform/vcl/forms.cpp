@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace tirl::vcl {
@@ -228,7 +229,7 @@ TModalResult TForm::ShowModal()
     using tirl::vcl::TestClock;
 
     FocusFirstControl();
-    const void* saved = Application ? Application->BeginModal(this) : nullptr;
+    tirl::vcl::ModalShowing showing(this);
     modal_ = true;
     modalResult_ = mrNone;
     frame_->setWindowModality(Qt::ApplicationModal);
@@ -286,14 +287,12 @@ TModalResult TForm::ShowModal()
         }
     };
 
-    if (ModalSeam::Installed()) {
-        ModalRequest req;
-        req.kind = ModalKind::Form;
-        req.form = this;
-        req.caption = Caption();
-        if (auto* o = dynamic_cast<TForm*>(Owner()))
-            req.owner = o->Caption();
-        int r = ModalSeam::Take(req);
+    ModalRequest req;
+    req.kind = ModalKind::Form;
+    req.form = this;
+    req.caption = Caption();
+    if (const std::optional<int> answer = tirl::vcl::AskSeam(req)) {
+        const int r = *answer;
         if (r == tirl::vcl::kRunModal)
             runLoop(TestClock::Enabled());
         else if (r != mrNone)
@@ -308,8 +307,7 @@ TModalResult TForm::ShowModal()
 
     TModalResult result = modalResult_;
     modal_ = false;
-    if (Application)
-        Application->EndModal(saved);
+    showing.End();
     frame_->hide();
     frame_->setWindowModality(Qt::NonModal);
     TControl::SetVisible(false);

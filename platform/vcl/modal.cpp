@@ -1,5 +1,7 @@
 #include "vcl/modal.h"
 
+#include "vcl/forms.h"
+
 #include <deque>
 
 namespace tirl::vcl {
@@ -64,6 +66,42 @@ int ModalSeam::Take(ModalRequest& request)
     int r = a(request);
     s.seen.back().fileName = request.fileName;
     return r;
+}
+
+std::optional<int> AskSeam(ModalRequest& request)
+{
+    if (!ModalSeam::Installed())
+        return std::nullopt;
+    const TForm* owner = nullptr;
+    if (request.kind == ModalKind::Form)
+        owner = request.form ? dynamic_cast<const TForm*>(request.form->Owner()) : nullptr;
+    else if (Application)
+        owner = Application->ActiveForm();
+    if (owner)
+        request.owner = owner->Caption();
+    return ModalSeam::Take(request);
+}
+
+ModalShowing::ModalShowing(const void* window, WindowLife life)
+    : window_(window), saved_(Application ? Application->BeginModal(window) : nullptr), life_(life)
+{
+}
+
+ModalShowing::~ModalShowing()
+{
+    End();
+}
+
+void ModalShowing::End()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (!Application)
+        return;
+    Application->EndModal(saved_);
+    if (life_ == WindowGoes)
+        Application->WindowDestroyed(window_);
 }
 
 } // namespace tirl::vcl

@@ -2,6 +2,7 @@
 #include "vcl/classes.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,37 @@ public:
     static void Unexpected(const std::string& what);
     // The time limit for a form's own loop under the seam, in real milliseconds.
     static int RealTimeLimitMs;
+};
+
+// Asks the seam for the answer to `request` when tests have installed it, after naming the
+// request's owner: for a form the form that owns it, for every other interaction the
+// active form (the window it opens over). Empty when no seam is installed: the caller
+// shows the real thing.
+std::optional<int> AskSeam(ModalRequest& request);
+
+// A real modal showing of `window`, from here to End() or the end of the scope: the
+// application keeps its focus record and puts it back without an event. A window that goes
+// with the showing (a dialog object of the caller's) is forgotten as well, so that the
+// record never names it afterwards.
+class ModalShowing
+{
+public:
+    enum WindowLife
+    {
+        WindowStays,
+        WindowGoes
+    };
+    explicit ModalShowing(const void* window, WindowLife life = WindowStays);
+    ~ModalShowing();
+    ModalShowing(const ModalShowing&) = delete;
+    ModalShowing& operator=(const ModalShowing&) = delete;
+    void End();
+
+private:
+    const void* window_;
+    const void* saved_;
+    WindowLife life_;
+    bool ended_ = false;
 };
 
 } // namespace tirl::vcl
