@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace {
 using tirl::vcl::BoxIcon;
@@ -43,15 +44,12 @@ int Show(tirl::vcl::ModalKind kind, const String& caption, BoxIcon icon, const S
          TMsgDlgButtons buttons, TSeSkinEngine* engine)
 {
     using namespace tirl::vcl;
-    if (ModalSeam::Installed()) {
-        ModalRequest req;
-        req.kind = kind;
-        req.caption = caption;
-        req.text = text;
-        if (Application && Application->ActiveForm())
-            req.owner = Application->ActiveForm()->Caption();
-        return ModalSeam::Take(req);
-    }
+    ModalRequest req;
+    req.kind = kind;
+    req.caption = caption;
+    req.text = text;
+    if (const std::optional<int> answer = AskSeam(req))
+        return *answer;
     // The skinned frame of the program's forms, with the close button and the window-menu icon.
     return ShowFramedBox(caption, icon, text, buttons, [engine](TForm& box) {
         auto* frame = new TSeSkinForm(&box);

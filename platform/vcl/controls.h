@@ -1,5 +1,6 @@
 #pragma once
 #include "vcl/classes.h"
+#include "vcl/dispatch.h" // every control runs its events through it
 #include "vcl/graphics.h"
 
 class QWidget;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace tirl::vcl {
@@ -128,15 +129,13 @@ bool TOpenDialog::Run(bool save)
     using namespace tirl::vcl;
     const String caption = !title_.empty() ? title_ : (save ? "Save As" : "Open");
 
-    if (ModalSeam::Installed()) {
-        ModalRequest req;
-        req.kind = save ? ModalKind::SaveFile : ModalKind::OpenFile;
-        req.caption = caption;
-        req.text = filter_;
-        req.fileName = fileName_;
-        if (Application && Application->ActiveForm())
-            req.owner = Application->ActiveForm()->Caption();
-        if (ModalSeam::Take(req) != 1 || req.fileName.empty())
+    ModalRequest req;
+    req.kind = save ? ModalKind::SaveFile : ModalKind::OpenFile;
+    req.caption = caption;
+    req.text = filter_;
+    req.fileName = fileName_;
+    if (const std::optional<int> answer = AskSeam(req)) {
+        if (*answer != 1 || req.fileName.empty())
             return false;
         // The seam's name counts as typed into the dialog.
         fileName_ = AddDefaultSuffix(req.fileName, defaultExt_);
@@ -174,12 +173,9 @@ bool TOpenDialog::Run(bool save)
             dlg.selectFile(QFileInfo(QString::fromStdString(*host)).fileName());
     }
 
-    const void* saved = Application ? Application->BeginModal(&dlg) : nullptr;
+    ModalShowing showing(&dlg, ModalShowing::WindowGoes);
     const bool ok = dlg.exec() == QDialog::Accepted;
-    if (Application) {
-        Application->WindowDestroyed(&dlg);
-        Application->EndModal(saved);
-    }
+    showing.End();
     if (!ok)
         return false;
     const QStringList chosen = dlg.selectedFiles();

@@ -1,5 +1,6 @@
 #include "vcl/menus.h"
 
+#include "vcl/dispatch.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
 

@@ -1,7 +1,8 @@
 #include "vcl/modal.h"
 
+#include "vcl/forms.h"
+
 #include <deque>
-#include <map>
 
 namespace tirl::vcl {
 namespace {
@@ -16,25 +17,6 @@ SeamState& Seam()
 {
     static SeamState s;
     return s;
-}
-
-struct ClockTimer
-{
-    std::int64_t interval;
-    std::int64_t due;
-    std::function<void()> fire;
-};
-struct ClockState
-{
-    bool enabled = false;
-    std::int64_t now = 0;
-    int nextId = 1;
-    std::map<int, ClockTimer> timers;
-};
-ClockState& Clock()
-{
-    static ClockState c;
-    return c;
 }
 } // namespace
 
@@ -86,66 +68,40 @@ int ModalSeam::Take(ModalRequest& request)
     return r;
 }
 
-void TestClock::Enable()
+std::optional<int> AskSeam(ModalRequest& request)
 {
-    auto& c = Clock();
-    c.enabled = true;
-    c.timers.clear();
+    if (!ModalSeam::Installed())
+        return std::nullopt;
+    const TForm* owner = nullptr;
+    if (request.kind == ModalKind::Form)
+        owner = request.form ? dynamic_cast<const TForm*>(request.form->Owner()) : nullptr;
+    else if (Application)
+        owner = Application->ActiveForm();
+    if (owner)
+        request.owner = owner->Caption();
+    return ModalSeam::Take(request);
 }
 
-void TestClock::Disable()
+ModalShowing::ModalShowing(const void* window, WindowLife life)
+    : window_(window), saved_(Application ? Application->BeginModal(window) : nullptr), life_(life)
 {
-    auto& c = Clock();
-    c.enabled = false;
-    c.timers.clear();
 }
 
-bool TestClock::Enabled() { return Clock().enabled; }
-std::int64_t TestClock::Now() { return Clock().now; }
-
-int TestClock::Add(std::int64_t interval, std::function<void()> fire)
+ModalShowing::~ModalShowing()
 {
-    auto& c = Clock();
-    int id = c.nextId++;
-    c.timers[id] = {interval < 1 ? 1 : interval, c.now + (interval < 1 ? 1 : interval), std::move(fire)};
-    return id;
+    End();
 }
 
-void TestClock::Remove(int id) { Clock().timers.erase(id); }
-
-bool TestClock::AdvanceToNext()
+void ModalShowing::End()
 {
-    auto& c = Clock();
-    if (c.timers.empty())
-        return false;
-    int bestId = 0;
-    std::int64_t best = INT64_MAX;
-    for (auto& [id, t] : c.timers)
-        if (t.due < best) {
-            best = t.due;
-            bestId = id;
-        }
-    c.now = best;
-    auto it = c.timers.find(bestId);
-    it->second.due += it->second.interval;
-    auto fire = it->second.fire; // the timer may go away while it runs
-    fire();
-    return true;
-}
-
-void TestClock::Advance(std::int64_t ms)
-{
-    auto& c = Clock();
-    std::int64_t end = c.now + ms;
-    for (;;) {
-        std::int64_t best = INT64_MAX;
-        for (auto& [id, t] : c.timers)
-            best = std::min(best, t.due);
-        if (best > end)
-            break;
-        AdvanceToNext();
-    }
-    c.now = end;
+    if (ended_)
+        return;
+    ended_ = true;
+    if (!Application)
+        return;
+    Application->EndModal(saved_);
+    if (life_ == WindowGoes)
+        Application->WindowDestroyed(window_);
 }
 
 } // namespace tirl::vcl

@@ -1,8 +1,8 @@
 #pragma once
 #include "vcl/classes.h"
 
-#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,22 +54,35 @@ public:
     static int RealTimeLimitMs;
 };
 
-// A clock that tests advance by hand; while it is on, timers run only when it moves.
-class TestClock
+// Asks the seam for the answer to `request` when tests have installed it, after naming the
+// request's owner: for a form the form that owns it, for every other interaction the
+// active form (the window it opens over). Empty when no seam is installed: the caller
+// shows the real thing.
+std::optional<int> AskSeam(ModalRequest& request);
+
+// A real modal showing of `window`, from here to End() or the end of the scope: the
+// application keeps its focus record and puts it back without an event. A window that goes
+// with the showing (a dialog object of the caller's) is forgotten as well, so that the
+// record never names it afterwards.
+class ModalShowing
 {
 public:
-    static void Enable();
-    static void Disable();
-    static bool Enabled();
-    static std::int64_t Now();
-    // Moves the clock forward, running every timer that falls due, in order.
-    static void Advance(std::int64_t ms);
-    // Moves the clock to the next due timer and runs it; false when none is running.
-    static bool AdvanceToNext();
+    enum WindowLife
+    {
+        WindowStays,
+        WindowGoes
+    };
+    explicit ModalShowing(const void* window, WindowLife life = WindowStays);
+    ~ModalShowing();
+    ModalShowing(const ModalShowing&) = delete;
+    ModalShowing& operator=(const ModalShowing&) = delete;
+    void End();
 
-    // The layer's side: timers register here while the clock is on.
-    static int Add(std::int64_t interval, std::function<void()> fire);
-    static void Remove(int id);
+private:
+    const void* window_;
+    const void* saved_;
+    WindowLife life_;
+    bool ended_ = false;
 };
 
 } // namespace tirl::vcl

@@ -1,7 +1,8 @@
 #include "vcl/timer.h"
 
+#include "vcl/dispatch.h"
 #include "vcl/forms.h"
-#include "vcl/modal.h"
+#include "vcl/testclock.h"
 
 #include <QTimer>
 

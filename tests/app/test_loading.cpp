@@ -5,6 +5,7 @@
 #include "skin/skinctrls.h"
 #include "vcl/comctrls.h"
 #include "vcl/formframe.h"
+#include "vcl/testclock.h"
 #include "vcl/timer.h"
 
 #include <QApplication>

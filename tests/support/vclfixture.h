@@ -4,6 +4,7 @@
 // test clock on.
 #include "vcl/forms.h"
 #include "vcl/modal.h"
+#include "vcl/testclock.h"
 
 #include <gtest/gtest.h>
 

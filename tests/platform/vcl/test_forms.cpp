@@ -1,5 +1,6 @@
 #include "vcl/forms.h"
 #include "vcl/modal.h"
+#include "vcl/testclock.h"
 #include "vcl/timer.h"
 #include "vclfixture.h"
 
