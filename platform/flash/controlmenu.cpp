@@ -27,20 +27,15 @@ void ControlWidget::ShowAbout()
     const QString text =
         QStringLiteral("TIRL player interface\n\nPlays the twenty key slots: click a pad or "
                        "press its key (0-9, A S D F G H J K L ;).");
-    using tirl::vcl::ModalSeam;
-    if (ModalSeam::Installed()) {
-        tirl::vcl::ModalRequest req;
-        req.kind = tirl::vcl::ModalKind::Message;
-        req.caption = caption.toStdString();
-        req.text = text.toStdString();
-        ModalSeam::Take(req);
+    tirl::vcl::ModalRequest req;
+    req.kind = tirl::vcl::ModalKind::Message;
+    req.caption = caption.toStdString();
+    req.text = text.toStdString();
+    if (tirl::vcl::AskSeam(req))
         return;
-    }
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, window());
-    const void* saved = Application ? Application->BeginModal(&box) : nullptr;
+    tirl::vcl::ModalShowing showing(&box, tirl::vcl::ModalShowing::WindowGoes);
     box.exec();
-    if (Application)
-        Application->EndModal(saved);
 }
 
 } // namespace tirl::flash

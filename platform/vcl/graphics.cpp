@@ -156,11 +156,7 @@ void TCanvas::LineTo(int x, int y)
 void TCanvas::TextRect(const TRect& r, const String& text, bool centre)
 {
     Painter pp(owner_->Image());
-    QFont f(QString::fromStdString(HostFontFamily(Font.Name)));
-    f.setPixelSize(Font.Height);
-    f.setBold(Font.Style & fsBold);
-    f.setItalic(Font.Style & fsItalic);
-    pp.p.setFont(f);
+    pp.p.setFont(tirl::vcl::ToQFont(Font));
     pp.p.setPen(ToQColor(Font.Color));
     pp.p.drawText(QRect(r.Left, r.Top, r.Width(), r.Height()),
                   centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop), QString::fromStdString(text));

@@ -117,10 +117,7 @@ int ShowFramedBox(const String& caption, BoxIcon icon, const String& text, TMsgD
     TForm box(nullptr);
     box.SetCaption(caption);
     box.Position = poScreenCenter;
-    TFont font;
-    font.Name = "MS Sans Serif";
-    font.Height = 11;
-    box.SetFont(font);
+    box.SetFont(TFont{}); // MS Sans Serif of 11 pixels
     if (dress)
         dress(box);
 
