@@ -90,7 +90,7 @@ void TSeSkinForm::Apply()
 {
     if (!form_)
         return;
-    TFrameStyle s = form_->Frame;
+    TFrameStyle s = form_->Frame();
     s.closeButton = icons_ & biClose;
     s.minimizeButton = icons_ & biMinimize;
     s.trayButton = icons_ & biTray;
@@ -98,8 +98,7 @@ void TSeSkinForm::Apply()
     s.toolWindow = tool_;
     s.titleHeight = tool_ ? 22 : 26;
     s.shadow = shadow_;
-    form_->Frame = s;
-    form_->ApplyFrame();
+    form_->SetFrame(s);
     form_->SetSkinObject(skinObject_);
 }
 

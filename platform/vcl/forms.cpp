@@ -53,23 +53,24 @@ void TForm::SetCaption(const String& c)
     frame_->SetCaption(QString::fromStdString(c));
 }
 
-int TForm::ClientWidthFor(int outerWidth) const { return std::max(0, outerWidth - 2 * Frame.border); }
+int TForm::ClientWidthFor(int outerWidth) const { return std::max(0, outerWidth - 2 * frameStyle_.border); }
 int TForm::ClientHeightFor(int outerHeight) const
 {
-    return std::max(0, outerHeight - 2 * Frame.border - Frame.titleHeight);
+    return std::max(0, outerHeight - 2 * frameStyle_.border - frameStyle_.titleHeight);
 }
 
-void TForm::SetClientWidth(int w) { SetWidth(w + 2 * Frame.border); }
-void TForm::SetClientHeight(int h) { SetHeight(h + 2 * Frame.border + Frame.titleHeight); }
+void TForm::SetClientWidth(int w) { SetWidth(w + 2 * frameStyle_.border); }
+void TForm::SetClientHeight(int h) { SetHeight(h + 2 * frameStyle_.border + frameStyle_.titleHeight); }
 void TForm::SetClientSize(int w, int h)
 {
-    SetBounds(Left(), Top(), w + 2 * Frame.border, h + 2 * Frame.border + Frame.titleHeight);
+    SetBounds(Left(), Top(), w + 2 * frameStyle_.border, h + 2 * frameStyle_.border + frameStyle_.titleHeight);
 }
 
-void TForm::ApplyFrame()
+void TForm::SetFrame(const TFrameStyle& style)
 {
     int cw = ClientWidth(), ch = ClientHeight();
-    frame_->ApplyStyle(Frame);
+    frameStyle_ = style;
+    frame_->ApplyStyle(frameStyle_);
     SetClientSize(cw, ch);
 }
 
@@ -102,7 +103,7 @@ QWidget* TForm::ClientWidget() const { return frame_->Client(); }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    const QRect place = ReachableBounds(left, top, width, height, Frame);
+    const QRect place = ReachableBounds(left, top, width, height, frameStyle_);
     TRect r = Bounds(place.x(), place.y(), place.width(), place.height());
     bool resized = r.Width() != bounds_.Width() || r.Height() != bounds_.Height();
     bounds_ = r;

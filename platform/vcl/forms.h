@@ -49,8 +49,9 @@ public:
     void SetColor(TColor c) override;
 
     TPosition Position = poDesigned;
-    TFrameStyle Frame;
-    void ApplyFrame(); // after changing Frame
+    const TFrameStyle& Frame() const { return frameStyle_; }
+    // Restyles the frame window at once, keeping the client size.
+    void SetFrame(const TFrameStyle& style);
 
     // Runs OnCreate through the event dispatch; NewForm and CreateForm call it.
     void DoCreate();
@@ -87,6 +88,7 @@ private:
     friend class TFormFrame;
     void PlaceOnShow();
     TFormFrame* frame_;
+    TFrameStyle frameStyle_;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool placed_ = false;

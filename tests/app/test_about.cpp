@@ -141,9 +141,9 @@ TEST_F(AboutTest, TheBoxIsBuiltAsItsFormDataSays)
     EXPECT_EQ(about->Color(), clWhite);
     EXPECT_EQ(about->Position, poDesktopCenter);
     EXPECT_EQ(about->SeSkinForm1->BorderIcons(), unsigned(biClose));
-    EXPECT_TRUE(about->Frame.closeButton);
-    EXPECT_FALSE(about->Frame.minimizeButton);
-    EXPECT_FALSE(about->Frame.trayButton);
+    EXPECT_TRUE(about->Frame().closeButton);
+    EXPECT_FALSE(about->Frame().minimizeButton);
+    EXPECT_FALSE(about->Frame().trayButton);
     EXPECT_EQ(about->SeSkinForm1->SkinEngine, frmTirl->sseMain);
 
     EXPECT_EQ(about->SeSkinLabel1->Caption(), "TIRL (Quarn) v1.0");

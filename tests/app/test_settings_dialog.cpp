@@ -268,11 +268,11 @@ TEST_F(SettingsDialogTest, TheDialogIsBuiltAsItsFormDataSays)
     EXPECT_EQ(d->ClientHeight(), 309);
     EXPECT_EQ(d->Position, poDesktopCenter);
     EXPECT_EQ(d->SeSkinForm1->BorderIcons(), unsigned(biClose));
-    EXPECT_TRUE(d->Frame.toolWindow);
-    EXPECT_TRUE(d->Frame.closeButton);
-    EXPECT_FALSE(d->Frame.minimizeButton);
-    EXPECT_FALSE(d->Frame.trayButton);
-    EXPECT_TRUE(d->Frame.shadow);
+    EXPECT_TRUE(d->Frame().toolWindow);
+    EXPECT_TRUE(d->Frame().closeButton);
+    EXPECT_FALSE(d->Frame().minimizeButton);
+    EXPECT_FALSE(d->Frame().trayButton);
+    EXPECT_TRUE(d->Frame().shadow);
     EXPECT_EQ(d->SeSkinForm1->SkinObject(), "ToolWindow");
     EXPECT_EQ(d->SkinObject(), "ToolWindow");
     EXPECT_EQ(d->FrameWindow()->TitleBar()->findChild<QLabel*>()->text(), "Settings");

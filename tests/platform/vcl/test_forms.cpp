@@ -71,7 +71,7 @@ TEST_F(FormsTest, OuterSizeIncludesTheFrame)
 {
     TForm form(nullptr);
     form.SetClientSize(848, 561);
-    EXPECT_EQ(form.Width(), 848 + 2 * form.Frame.border);
+    EXPECT_EQ(form.Width(), 848 + 2 * form.Frame().border);
     EXPECT_EQ(form.Width(), 856);
     EXPECT_EQ(form.ClientHeight(), 561);
     form.SetBounds(97, 99, form.Width(), form.Height());
