@@ -58,10 +58,10 @@ void TfrmTirl::FormCreate(TObject* Sender)
     // The sound starts switched off at full master volume, whatever was stored.
     Settings.soundswitch = false;
     Settings.volumn = 100;
-    btnSound->SetGlyph(soundonImage->Picture.Bitmap);
+    btnSound->SetGlyph(soundonImage->Picture().Bitmap);
     SendVariable("playerSoundSwitch", "off");
     SendVariable("preSwitch", "off");
-    btnMic->SetGlyph(Settings.mic ? micoffImage->Picture.Bitmap : miconImage->Picture.Bitmap);
+    btnMic->SetGlyph(Settings.mic ? micoffImage->Picture().Bitmap : miconImage->Picture().Bitmap);
     tbVol->SetPosition(Settings.volumn);
     SendVariable("preVol", IntToStr(Settings.volumn));
 

@@ -63,7 +63,7 @@ void TfrmTirl::btnSoundClick(TObject* Sender)
 {
     Settings.soundswitch = !Settings.soundswitch;
     auto* button = static_cast<TSeSkinButton*>(Sender);
-    button->SetGlyph(Settings.soundswitch ? soundoffImage->Picture.Bitmap : soundonImage->Picture.Bitmap);
+    button->SetGlyph(Settings.soundswitch ? soundoffImage->Picture().Bitmap : soundonImage->Picture().Bitmap);
     const char* state = Settings.soundswitch ? "on" : "off";
     SendVariable("playerSoundSwitch", state);
     SendVariable("preSwitch", state);
@@ -80,5 +80,5 @@ void TfrmTirl::btnMicClick(TObject* Sender)
 {
     Settings.mic = !Settings.mic;
     auto* button = static_cast<TSeSkinButton*>(Sender);
-    button->SetGlyph(Settings.mic ? micoffImage->Picture.Bitmap : miconImage->Picture.Bitmap);
+    button->SetGlyph(Settings.mic ? micoffImage->Picture().Bitmap : miconImage->Picture().Bitmap);
 }

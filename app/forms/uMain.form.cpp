@@ -268,8 +268,7 @@ void TfrmTirl::InitializeComponent()
         img->Name = name;
         img->SetVisible(false);
         Place(img, parent, l, t, size, size);
-        img->Picture.Bitmap = bmp;
-        img->Changed();
+        img->SetBitmap(bmp);
         return img;
     };
     soundonImage = holder("soundonImage", this, 72, 192, 33, pictures::Speaker(true));

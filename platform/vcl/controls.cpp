@@ -110,7 +110,7 @@ void TControl::SetCaption(const String& c) { caption_ = c; }
 
 void TControl::SetFont(const TFont& f)
 {
-    Font = f;
+    font_ = f;
     widget_->setFont(tirl::vcl::ToQFont(f));
 }
 

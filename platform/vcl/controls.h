@@ -53,7 +53,7 @@ public:
     virtual String Caption() const { return caption_; }
     virtual void SetCaption(const String& c);
 
-    TFont Font;
+    const TFont& Font() const { return font_; }
     virtual void SetFont(const TFont& f);
     TColor Color() const { return color_; }
     virtual void SetColor(TColor c);
@@ -93,6 +93,7 @@ private:
     bool enabled_ = true;
     int tabOrder_ = -1;
     String caption_;
+    TFont font_;
     TColor color_ = clNone;
     String skinObject_;
 };

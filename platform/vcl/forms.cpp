@@ -29,7 +29,6 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, new TFormFrame(this))
 {
     frame_ = static_cast<TFormFrame*>(Widget());
     LiveForms().insert(this);
-    Font = TFont{};
     SetColor(clBtnFace);
     // Owned forms stay above their owner.
     if (auto* ownerForm = dynamic_cast<TForm*>(AOwner)) {

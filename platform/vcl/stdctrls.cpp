@@ -84,7 +84,7 @@ protected:
                  -owner_->BorderWidth());
         bevel(owner_->BevelInner());
         if (!owner_->Caption().empty()) {
-            p.setPen(ToQColor(owner_->Font.Color));
+            p.setPen(ToQColor(owner_->Font().Color));
             p.drawText(r, Qt::AlignCenter, QString::fromStdString(owner_->Caption()));
         }
     }
@@ -101,10 +101,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (owner_->Picture.Bitmap.Empty())
+        if (owner_->Picture().Bitmap.Empty())
             return;
         QPainter p(this);
-        p.drawImage(0, 0, owner_->Picture.Bitmap.Image());
+        p.drawImage(0, 0, owner_->Picture().Bitmap.Image());
     }
 
 private:
@@ -130,7 +130,7 @@ protected:
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new LabelWidget(this))
 {
-    SetFont(Font);
+    SetFont(Font());
     AdjustSize();
 }
 
@@ -268,8 +268,9 @@ TRect TPanel::AdjustedClientRect() const
 
 TImage::TImage(TComponent* AOwner) : TControl(AOwner, new ImageWidget(this)) {}
 
-void TImage::Changed()
+void TImage::SetBitmap(const TBitmap& bmp)
 {
+    picture_.Bitmap = bmp;
     Widget()->update();
 }
 

@@ -76,9 +76,12 @@ class TImage : public TControl
 public:
     explicit TImage(TComponent* AOwner);
 
-    TPicture Picture;
-    // Call after changing Picture so that a shown holder draws the new bitmap.
-    void Changed();
+    const TPicture& Picture() const { return picture_; }
+    // A shown holder draws the new bitmap at once.
+    void SetBitmap(const TBitmap& bmp);
+
+private:
+    TPicture picture_;
 };
 
 // A horizontal divider line: a dark line over a light one at the top of its bounds.

@@ -148,9 +148,9 @@ TEST_F(AboutTest, TheBoxIsBuiltAsItsFormDataSays)
 
     EXPECT_EQ(about->SeSkinLabel1->Caption(), "TIRL (Quarn) v1.0");
     EXPECT_EQ(about->SeSkinLabel1->BoundsRect(), Bounds(24, 8, 411, 32));
-    EXPECT_EQ(about->SeSkinLabel1->Font.Name, "Arial");
-    EXPECT_EQ(about->SeSkinLabel1->Font.Height, 27);
-    EXPECT_EQ(about->SeSkinLabel1->Font.Style, unsigned(fsBold | fsItalic));
+    EXPECT_EQ(about->SeSkinLabel1->Font().Name, "Arial");
+    EXPECT_EQ(about->SeSkinLabel1->Font().Height, 27);
+    EXPECT_EQ(about->SeSkinLabel1->Font().Style, unsigned(fsBold | fsItalic));
     EXPECT_TRUE(about->SeSkinLabel1->Transparent());
     EXPECT_EQ(about->Bevel1->BoundsRect(), Bounds(16, 48, 425, 2));
 
@@ -177,10 +177,10 @@ TEST_F(AboutTest, TheBoxIsBuiltAsItsFormDataSays)
         // Without a size of its own the label takes the size of its text.
         EXPECT_TRUE(r.label->AutoSize());
         EXPECT_TRUE(r.label->Transparent());
-        EXPECT_EQ(r.label->Font.Name, "MS Sans Serif");
-        EXPECT_EQ(r.label->Font.Height, 11);
-        EXPECT_EQ(r.label->Font.Color, r.link ? clBlue : clBlack);
-        EXPECT_EQ(r.label->Font.Style, r.link ? unsigned(fsUnderline) : 0u);
+        EXPECT_EQ(r.label->Font().Name, "MS Sans Serif");
+        EXPECT_EQ(r.label->Font().Height, 11);
+        EXPECT_EQ(r.label->Font().Color, r.link ? clBlue : clBlack);
+        EXPECT_EQ(r.label->Font().Style, r.link ? unsigned(fsUnderline) : 0u);
         EXPECT_EQ(r.label->Widget()->cursor().shape(), r.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
         EXPECT_EQ(bool(r.label->OnClick), r.link);
     }

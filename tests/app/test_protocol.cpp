@@ -47,7 +47,7 @@ TEST_F(ProtocolTest, StoredSwitchAndVolumeAreNotApplied)
     CreateMain();
     EXPECT_FALSE(Settings.soundswitch);
     EXPECT_EQ(Settings.volumn, 100);
-    EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundonImage->Picture.Bitmap.Checksum());
+    EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundonImage->Picture().Bitmap.Checksum());
 }
 
 TEST_F(ProtocolTest, PlayerInterfacePaths)
@@ -100,9 +100,9 @@ TEST_F(ProtocolTest, SoundButtonSwitchesAndItsGlyphFollows)
     size_t from = calls.size();
     tirl::vcl::UserClick(frmTirl->btnSound);
     EXPECT_TRUE(Settings.soundswitch);
-    EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundoffImage->Picture.Bitmap.Checksum());
+    EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundoffImage->Picture().Bitmap.Checksum());
     tirl::vcl::UserClick(frmTirl->btnSound);
-    EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundonImage->Picture.Bitmap.Checksum());
+    EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundonImage->Picture().Bitmap.Checksum());
     EXPECT_TRUE(SameCalls({Var("playerSoundSwitch", "on"), Var("preSwitch", "on"), Var("playerSoundSwitch", "off"),
                            Var("preSwitch", "off")},
                           CallsFrom(from)));
@@ -151,11 +151,11 @@ TEST_F(ProtocolTest, RightButtonPressReachesTheMovieAsARelease)
 TEST_F(ProtocolTest, MicButtonOnlyChangesItsGlyph)
 {
     CreateMain();
-    EXPECT_EQ(frmTirl->btnMic->Glyph().Checksum(), frmTirl->miconImage->Picture.Bitmap.Checksum());
+    EXPECT_EQ(frmTirl->btnMic->Glyph().Checksum(), frmTirl->miconImage->Picture().Bitmap.Checksum());
     size_t from = calls.size();
     tirl::vcl::UserClick(frmTirl->btnMic);
     EXPECT_TRUE(Settings.mic);
-    EXPECT_EQ(frmTirl->btnMic->Glyph().Checksum(), frmTirl->micoffImage->Picture.Bitmap.Checksum());
+    EXPECT_EQ(frmTirl->btnMic->Glyph().Checksum(), frmTirl->micoffImage->Picture().Bitmap.Checksum());
     EXPECT_TRUE(CallsFrom(from).empty());
 }
 

@@ -296,7 +296,7 @@ TEST_F(ControlsTest, LabelsSizeThemselvesAndTakeTheLinkStyle)
     link->SetParent(&form);
     link->SetLeft(16);
     link->SetTop(112);
-    TFont f = link->Font;
+    TFont f = link->Font();
     f.Color = clBlue;
     f.Style = fsUnderline;
     link->SetFont(f);
@@ -352,10 +352,10 @@ TEST_F(ControlsTest, AHiddenPictureHolderDrawsNothing)
     TImage* holder = new TImage(&form);
     holder->SetParent(panel);
     holder->SetBounds(72, 192 - 100, 33, 33);
-    holder->Picture.Bitmap.SetSize(16, 16);
-    holder->Picture.Bitmap.Canvas()->Brush.Color = clRed;
-    holder->Picture.Bitmap.Canvas()->FillRect(Bounds(0, 0, 16, 16));
-    holder->Changed();
+    TBitmap red(16, 16);
+    red.Canvas()->Brush.Color = clRed;
+    red.Canvas()->FillRect(Bounds(0, 0, 16, 16));
+    holder->SetBitmap(red);
     holder->Hide();
     form.Show();
     QCoreApplication::processEvents();
