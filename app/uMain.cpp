@@ -115,9 +115,15 @@ void TfrmTirl::ssbOptionsClick(TObject* Sender)
     ssMenu->Popup(x, y);
 }
 
-void TfrmTirl::actExitExecute(TObject* Sender) { Close(); }
+void TfrmTirl::actExitExecute(TObject* Sender)
+{
+    Close();
+}
 
-void TfrmTirl::SeSkinButton2Click(TObject* Sender) { Close(); }
+void TfrmTirl::SeSkinButton2Click(TObject* Sender)
+{
+    Close();
+}
 
 void TfrmTirl::actSettingsExecute(TObject* Sender)
 {

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 std::string ThousandGroups()
 {
     std::string ini = "[group]\r\ncount=1000\r\n";

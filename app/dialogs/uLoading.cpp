@@ -12,7 +12,10 @@ TfrmLoading::TfrmLoading(TComponent* AOwner) : TForm(AOwner)
     InitializeComponent();
 }
 
-void TfrmLoading::FormCreate(TObject* Sender) { tickCount = 0; }
+void TfrmLoading::FormCreate(TObject* Sender)
+{
+    tickCount = 0;
+}
 
 // The hand-over runs to its end: a close request (Alt+F4) before the twentieth tick is ignored.
 void TfrmLoading::FormClose(TObject* Sender, TCloseAction& Action)

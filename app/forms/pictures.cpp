@@ -64,7 +64,8 @@ TBitmap MainImage(int index)
         c->Brush.Color = RGB(240, 190, 70);
         c->Polygon({{1, 4}, {6, 4}, {8, 6}, {15, 6}, {15, 14}, {1, 14}});
         break;
-    default: break;
+    default:
+        break;
     }
     return b;
 }

@@ -1,4 +1,5 @@
 // The main window's stored form data: components, their properties and event bindings.
+#include "uMain.h"
 #include "forms/formdata.h"
 #include "forms/pictures.h"
 #include "forms/skin.h"
@@ -8,7 +9,6 @@
 #include "skin/skinmenu.h"
 #include "skin/skinmessage.h"
 #include "skin/skintree.h"
-#include "uMain.h"
 #include "vcl/actnlist.h"
 #include "vcl/comctrls.h"
 #include "vcl/dialogs.h"
@@ -44,7 +44,8 @@ void TfrmTirl::InitializeComponent()
 
     alMain = new TActionList(this);
     alMain->SetImages(ilMain);
-    auto action = [this](const char* name, const char* caption, int image, void (TfrmTirl::*handler)(TObject*)) {
+    auto action = [this](const char* name, const char* caption, int image,
+                         void (TfrmTirl::*handler)(TObject*)) {
         auto* a = new TAction(alMain);
         a->Name = name;
         a->SetCaption(caption);

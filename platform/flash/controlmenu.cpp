@@ -24,9 +24,8 @@ void ControlWidget::AttachMenu(Player* player)
 void ControlWidget::ShowAbout()
 {
     const QString caption = QStringLiteral("About the player");
-    const QString text =
-        QStringLiteral("TIRL player interface\n\nPlays the twenty key slots: click a pad or "
-                       "press its key (0-9, A S D F G H J K L ;).");
+    const QString text = QStringLiteral("TIRL player interface\n\nPlays the twenty key slots: click a pad or "
+                                        "press its key (0-9, A S D F G H J K L ;).");
     tirl::vcl::ModalRequest req;
     req.kind = tirl::vcl::ModalKind::Message;
     req.caption = caption.toStdString();

@@ -60,7 +60,10 @@ TSeSkinForm::~TSeSkinForm()
         form_->FrameWindow()->onTrayButton = nullptr;
 }
 
-void TSeSkinForm::SetTrayAvailableForTesting(int available) { g_trayOverride = available; }
+void TSeSkinForm::SetTrayAvailableForTesting(int available)
+{
+    g_trayOverride = available;
+}
 
 void TSeSkinForm::SetBorderIcons(unsigned icons)
 {
@@ -102,7 +105,10 @@ void TSeSkinForm::Apply()
     form_->SetSkinObject(skinObject_);
 }
 
-bool TSeSkinForm::InTray() const { return tray_->hidden; }
+bool TSeSkinForm::InTray() const
+{
+    return tray_->hidden;
+}
 
 void TSeSkinForm::HideToTray()
 {
@@ -149,7 +155,10 @@ void TSeSkinForm::RestoreFromTray()
     form_->FrameWindow()->activateWindow();
 }
 
-void TSeSkinForm::TrayDoubleClick() { RestoreFromTray(); }
+void TSeSkinForm::TrayDoubleClick()
+{
+    RestoreFromTray();
+}
 
 void TSeSkinForm::TrayMenu(int choice)
 {

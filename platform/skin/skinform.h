@@ -5,7 +5,15 @@
 
 class TSeSkinEngine;
 
-enum TBorderIcon : unsigned { biClose = 1, biMinimize = 2, biTray = 4, biMaximize = 8, biSystemMenu = 16, biRollUp = 32 };
+enum TBorderIcon : unsigned
+{
+    biClose = 1,
+    biMinimize = 2,
+    biTray = 4,
+    biMaximize = 8,
+    biSystemMenu = 16,
+    biRollUp = 32
+};
 
 // The skinned frame of a form: the title bar with the window caption and the buttons the
 // form data names (close, minimise, minimise to tray). Minimise to tray hides the window

@@ -41,7 +41,10 @@ TApplication::~TApplication()
         Application = nullptr;
 }
 
-String TApplication::ExeName() const { return tirl::win::ModuleFileName(); }
+String TApplication::ExeName() const
+{
+    return tirl::win::ModuleFileName();
+}
 
 void TApplication::Initialize()
 {
@@ -81,7 +84,10 @@ void TApplication::Terminate()
         QCoreApplication::exit(0);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
 
 String TApplication::ErrorBoxText(const String& message)
 {

@@ -23,7 +23,10 @@ void TComponent::DestroyComponents()
     }
 }
 
-void TComponent::Insert(TComponent* c) { components_.push_back(c); }
+void TComponent::Insert(TComponent* c)
+{
+    components_.push_back(c);
+}
 
 void TComponent::Remove(TComponent* c)
 {

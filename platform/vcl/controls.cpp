@@ -106,7 +106,10 @@ void TControl::SetTabOrder(int v)
         parent_->ApplyTabOrder();
 }
 
-void TControl::SetCaption(const String& c) { caption_ = c; }
+void TControl::SetCaption(const String& c)
+{
+    caption_ = c;
+}
 
 void TControl::SetFont(const TFont& f)
 {
@@ -124,14 +127,23 @@ void TControl::SetColor(TColor c)
 void TControl::SetCursor(TCursor c)
 {
     switch (c) {
-    case crHandPoint: widget_->setCursor(Qt::PointingHandCursor); break;
+    case crHandPoint:
+        widget_->setCursor(Qt::PointingHandCursor);
+        break;
     case crHSplit:
-    case crSizeWE: widget_->setCursor(Qt::SplitHCursor); break;
-    default: widget_->unsetCursor(); break;
+    case crSizeWE:
+        widget_->setCursor(Qt::SplitHCursor);
+        break;
+    default:
+        widget_->unsetCursor();
+        break;
     }
 }
 
-void TControl::SetTransparent(bool t) { widget_->setAttribute(Qt::WA_TranslucentBackground, t); }
+void TControl::SetTransparent(bool t)
+{
+    widget_->setAttribute(Qt::WA_TranslucentBackground, t);
+}
 
 void TControl::SetSkinObject(const String& name)
 {
@@ -171,10 +183,19 @@ TWinControl::~TWinControl()
     controls_.clear();
 }
 
-int TWinControl::ClientWidth() const { return ClientWidthFor(Width()); }
-int TWinControl::ClientHeight() const { return ClientHeightFor(Height()); }
+int TWinControl::ClientWidth() const
+{
+    return ClientWidthFor(Width());
+}
+int TWinControl::ClientHeight() const
+{
+    return ClientHeightFor(Height());
+}
 
-TRect TWinControl::AdjustedClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+TRect TWinControl::AdjustedClientRect() const
+{
+    return {0, 0, ClientWidth(), ClientHeight()};
+}
 
 void TWinControl::Realign()
 {
@@ -189,11 +210,16 @@ void TWinControl::Realign()
                 list.push_back(c);
         std::stable_sort(list.begin(), list.end(), [a](TControl* x, TControl* y) {
             switch (a) {
-            case alTop: return x->Top() < y->Top();
-            case alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
-            case alLeft: return x->Left() < y->Left();
-            case alRight: return x->Left() + x->Width() > y->Left() + y->Width();
-            default: return false;
+            case alTop:
+                return x->Top() < y->Top();
+            case alBottom:
+                return x->Top() + x->Height() > y->Top() + y->Height();
+            case alLeft:
+                return x->Left() < y->Left();
+            case alRight:
+                return x->Left() + x->Width() > y->Left() + y->Width();
+            default:
+                return false;
             }
         });
         return list;

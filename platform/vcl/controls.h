@@ -7,10 +7,24 @@ class QWidget;
 class TWinControl;
 class TForm;
 
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum class TAlign
+{
+    alNone,
+    alTop,
+    alBottom,
+    alLeft,
+    alRight,
+    alClient
+};
 using enum TAlign;
 
-enum class TCursor { crDefault, crHandPoint, crHSplit, crSizeWE };
+enum class TCursor
+{
+    crDefault,
+    crHandPoint,
+    crHSplit,
+    crSizeWE
+};
 using enum TCursor;
 
 // A visual control. Left, top, width and height are relative to the parent's client

@@ -52,17 +52,27 @@ void TForm::SetCaption(const String& c)
     frame_->SetCaption(QString::fromStdString(c));
 }
 
-int TForm::ClientWidthFor(int outerWidth) const { return std::max(0, outerWidth - 2 * frameStyle_.border); }
+int TForm::ClientWidthFor(int outerWidth) const
+{
+    return std::max(0, outerWidth - 2 * frameStyle_.border);
+}
 int TForm::ClientHeightFor(int outerHeight) const
 {
     return std::max(0, outerHeight - 2 * frameStyle_.border - frameStyle_.titleHeight);
 }
 
-void TForm::SetClientWidth(int w) { SetWidth(w + 2 * frameStyle_.border); }
-void TForm::SetClientHeight(int h) { SetHeight(h + 2 * frameStyle_.border + frameStyle_.titleHeight); }
+void TForm::SetClientWidth(int w)
+{
+    SetWidth(w + 2 * frameStyle_.border);
+}
+void TForm::SetClientHeight(int h)
+{
+    SetHeight(h + 2 * frameStyle_.border + frameStyle_.titleHeight);
+}
 void TForm::SetClientSize(int w, int h)
 {
-    SetBounds(Left(), Top(), w + 2 * frameStyle_.border, h + 2 * frameStyle_.border + frameStyle_.titleHeight);
+    SetBounds(Left(), Top(), w + 2 * frameStyle_.border,
+              h + 2 * frameStyle_.border + frameStyle_.titleHeight);
 }
 
 void TForm::SetFrame(const TFrameStyle& style)
@@ -97,8 +107,14 @@ QRect ReachableBounds(int left, int top, int width, int height, const TFrameStyl
 }
 } // namespace
 
-TRect TForm::AdjustedClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
-QWidget* TForm::ClientWidget() const { return frame_->Client(); }
+TRect TForm::AdjustedClientRect() const
+{
+    return {0, 0, ClientWidth(), ClientHeight()};
+}
+QWidget* TForm::ClientWidget() const
+{
+    return frame_->Client();
+}
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
@@ -130,7 +146,9 @@ void TForm::PlaceOnShow()
     QRect target;
     switch (Position) {
     case poDesktopCenter:
-    case poScreenCenter: target = area; break;
+    case poScreenCenter:
+        target = area;
+        break;
     case poMainFormCenter:
         if (Application && Application->MainForm() && Application->MainForm() != this &&
             Application->MainForm()->Visible())
@@ -138,10 +156,11 @@ void TForm::PlaceOnShow()
         else
             target = area;
         break;
-    case poDesigned: return;
+    case poDesigned:
+        return;
     }
-    SetBounds(target.x() + (target.width() - Width()) / 2, target.y() + (target.height() - Height()) / 2, Width(),
-              Height());
+    SetBounds(target.x() + (target.width() - Width()) / 2, target.y() + (target.height() - Height()) / 2,
+              Width(), Height());
 }
 
 void TForm::SetVisible(bool v)
@@ -200,7 +219,10 @@ void TForm::DoCreate()
         tirl::vcl::Dispatch([this] { OnCreate(this); });
 }
 
-void TForm::Minimize() { frame_->showMinimized(); }
+void TForm::Minimize()
+{
+    frame_->showMinimized();
+}
 
 void TForm::Close()
 {

@@ -7,10 +7,22 @@
 class QEventLoop;
 class QWidget;
 
-enum class TPosition { poDesigned, poDesktopCenter, poMainFormCenter, poScreenCenter };
+enum class TPosition
+{
+    poDesigned,
+    poDesktopCenter,
+    poMainFormCenter,
+    poScreenCenter
+};
 using enum TPosition;
 
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TCloseAction
+{
+    caNone,
+    caHide,
+    caFree,
+    caMinimize
+};
 using enum TCloseAction;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -21,9 +33,9 @@ struct TFrameStyle
     bool minimizeButton = false;
     bool trayButton = false;
     bool windowMenuIcon = false; // the window's icon at the left of the title bar
-    bool toolWindow = false; // the slimmer title bar of a tool window
-    int border = 4;          // frame width left, right and bottom
-    int titleHeight = 26;    // title bar height below the top border
+    bool toolWindow = false;     // the slimmer title bar of a tool window
+    int border = 4;              // frame width left, right and bottom
+    int titleHeight = 26;        // title bar height below the top border
     bool shadow = false;
 };
 

@@ -21,9 +21,12 @@ String HostFontFamily(const String& name)
     {
         const char* named;
         const char* host;
-    } faces[] = {{"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
-                 {"Arial", "Liberation Sans"},         {"Tahoma", "Liberation Sans"},
-                 {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+    } faces[] = {{"MS Sans Serif", "Liberation Sans"},
+                 {"Microsoft Sans Serif", "Liberation Sans"},
+                 {"Arial", "Liberation Sans"},
+                 {"Tahoma", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"}};
     for (const auto& f : faces)
         if (QString::fromStdString(name).compare(f.named, Qt::CaseInsensitive) == 0)
             return f.host;
@@ -42,8 +45,14 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     return *this;
 }
 
-int TBitmap::Width() const { return image_->width(); }
-int TBitmap::Height() const { return image_->height(); }
+int TBitmap::Width() const
+{
+    return image_->width();
+}
+int TBitmap::Height() const
+{
+    return image_->height();
+}
 
 void TBitmap::SetSize(int width, int height)
 {
@@ -80,8 +89,14 @@ std::uint64_t TBitmap::Checksum() const
     return h;
 }
 
-QImage& TBitmap::Image() { return *image_; }
-const QImage& TBitmap::Image() const { return *image_; }
+QImage& TBitmap::Image()
+{
+    return *image_;
+}
+const QImage& TBitmap::Image() const
+{
+    return *image_;
+}
 
 static void SetupPainter(QPainter& p, const TCanvas& c, bool fill, const decltype(TCanvas::Brush)& brush,
                          const decltype(TCanvas::Pen)& pen)
@@ -143,7 +158,10 @@ void TCanvas::Polyline(const std::vector<TPoint>& points)
     pp.p.drawPolyline(poly);
 }
 
-void TCanvas::MoveTo(int x, int y) { pen_ = {x, y}; }
+void TCanvas::MoveTo(int x, int y)
+{
+    pen_ = {x, y};
+}
 
 void TCanvas::LineTo(int x, int y)
 {

@@ -20,9 +20,17 @@ constexpr TColor clSilver = 0xC0C0C0;
 constexpr TColor clNavy = 0x800000;
 constexpr TColor clBtnFace = 0xD8E0E4; // the skin's face colour
 constexpr TColor clNone = 0x1FFFFFFF;
-inline TColor RGB(int r, int g, int b) { return (TColor(b & 255) << 16) | (TColor(g & 255) << 8) | TColor(r & 255); }
+inline TColor RGB(int r, int g, int b)
+{
+    return (TColor(b & 255) << 16) | (TColor(g & 255) << 8) | TColor(r & 255);
+}
 
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+enum TFontStyle : unsigned
+{
+    fsBold = 1,
+    fsItalic = 2,
+    fsUnderline = 4
+};
 
 // The face of this machine that stands in for a font the windows name ("MS Sans Serif",
 // "Arial", …): a metric-compatible one, so that texts fit where they were laid out.
@@ -43,8 +51,17 @@ class TCanvas
 {
 public:
     explicit TCanvas(TBitmap* owner) : owner_(owner) {}
-    struct { TColor Color = clWhite; bool Clear = false; } Brush;
-    struct { TColor Color = clBlack; int Width = 1; bool Clear = false; } Pen;
+    struct
+    {
+        TColor Color = clWhite;
+        bool Clear = false;
+    } Brush;
+    struct
+    {
+        TColor Color = clBlack;
+        int Width = 1;
+        bool Clear = false;
+    } Pen;
     TFont Font;
 
     void FillRect(const TRect& r);

@@ -39,12 +39,30 @@ void ModalSeam::Uninstall()
     s.onUnexpected = nullptr;
 }
 
-bool ModalSeam::Installed() { return Seam().installed; }
-void ModalSeam::Push(ModalAnswer answer) { Seam().answers.push_back(std::move(answer)); }
-size_t ModalSeam::Pending() { return Seam().answers.size(); }
-void ModalSeam::ClearPending() { Seam().answers.clear(); }
-const std::vector<ModalRequest>& ModalSeam::Seen() { return Seam().seen; }
-void ModalSeam::ClearSeen() { Seam().seen.clear(); }
+bool ModalSeam::Installed()
+{
+    return Seam().installed;
+}
+void ModalSeam::Push(ModalAnswer answer)
+{
+    Seam().answers.push_back(std::move(answer));
+}
+size_t ModalSeam::Pending()
+{
+    return Seam().answers.size();
+}
+void ModalSeam::ClearPending()
+{
+    Seam().answers.clear();
+}
+const std::vector<ModalRequest>& ModalSeam::Seen()
+{
+    return Seam().seen;
+}
+void ModalSeam::ClearSeen()
+{
+    Seam().seen.clear();
+}
 
 void ModalSeam::Unexpected(const std::string& what)
 {

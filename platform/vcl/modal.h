@@ -13,7 +13,15 @@ class TForm;
 // without showing anything; a missing answer fails at once instead of hanging.
 namespace tirl::vcl {
 
-enum class ModalKind { Form, Message, Confirm, ErrorBox, OpenFile, SaveFile };
+enum class ModalKind
+{
+    Form,
+    Message,
+    Confirm,
+    ErrorBox,
+    OpenFile,
+    SaveFile
+};
 
 struct ModalRequest
 {

@@ -40,8 +40,14 @@ void TestClock::Disable()
     c.timers.clear();
 }
 
-bool TestClock::Enabled() { return Clock().enabled; }
-std::int64_t TestClock::Now() { return Clock().now; }
+bool TestClock::Enabled()
+{
+    return Clock().enabled;
+}
+std::int64_t TestClock::Now()
+{
+    return Clock().now;
+}
 
 int TestClock::Add(std::int64_t interval, std::function<void()> fire)
 {
@@ -51,7 +57,10 @@ int TestClock::Add(std::int64_t interval, std::function<void()> fire)
     return id;
 }
 
-void TestClock::Remove(int id) { Clock().timers.erase(id); }
+void TestClock::Remove(int id)
+{
+    Clock().timers.erase(id);
+}
 
 bool TestClock::AdvanceToNext()
 {

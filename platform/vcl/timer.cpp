@@ -6,7 +6,10 @@
 
 #include <QTimer>
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { Restart(); }
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
+{
+    Restart();
+}
 
 TTimer::~TTimer()
 {

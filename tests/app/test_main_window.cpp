@@ -4,8 +4,8 @@
 #include "skin/skinform.h"
 #include "skin/skinmenu.h"
 #include "skin/skintree.h"
-#include "vcl/formframe.h"
 #include "vcl/comctrls.h"
+#include "vcl/formframe.h"
 #include "vcl/inifiles.h"
 #include "vcl/stdctrls.h"
 

@@ -17,10 +17,11 @@ class ProtocolTest : public AppTest
 protected:
     static std::vector<std::string> StartCalls(const std::vector<std::string>& movie)
     {
-        std::vector<std::string> c = {"set\tMovie\tD:\\\\App\\\\log-ok.swf", "set\tMenu\tfalse", "set\tLoop\tfalse"};
+        std::vector<std::string> c = {"set\tMovie\tD:\\\\App\\\\log-ok.swf", "set\tMenu\tfalse",
+                                      "set\tLoop\tfalse"};
         c.insert(c.end(), movie.begin(), movie.end());
-        for (const char* v : {"playerSoundSwitch\toff", "preSwitch\toff", "playerSoundVol\t100", "preVol\t100",
-                              "preVol\t100"})
+        for (const char* v : {"playerSoundSwitch\toff", "preSwitch\toff", "playerSoundVol\t100",
+                              "preVol\t100", "preVol\t100"})
             c.push_back(std::string("var\t") + v);
         return c;
     }
@@ -60,16 +61,17 @@ TEST_F(ProtocolTest, PlayerInterfacePaths)
         bool message;
     } cases[] = {
         {"plug-in\\default.tlx",
-         {"set\tMovie\tD:\\\\App\\\\plug-in\\\\default.tlx", "get\tMovie\tD:\\\\App\\\\plug-in\\\\default.tlx",
-          "call\tPlay\t"},
+         {"set\tMovie\tD:\\\\App\\\\plug-in\\\\default.tlx",
+          "get\tMovie\tD:\\\\App\\\\plug-in\\\\default.tlx", "call\tPlay\t"},
          false},
         {"D:\\Other\\p.tlx",
          {"set\tMovie\tD:\\\\App\\\\D:\\\\Other\\\\p.tlx", "get\tMovie\tD:\\\\App\\\\D:\\\\Other\\\\p.tlx",
           "set\tMovie\tD:\\\\Other\\\\p.tlx", "get\tMovie\tD:\\\\Other\\\\p.tlx", "call\tPlay\t"},
          false},
         {"plug-in\\missing.tlx",
-         {"set\tMovie\tD:\\\\App\\\\plug-in\\\\missing.tlx", "get\tMovie\tD:\\\\App\\\\plug-in\\\\missing.tlx",
-          "set\tMovie\tplug-in\\\\missing.tlx", "get\tMovie\tplug-in\\\\missing.tlx"},
+         {"set\tMovie\tD:\\\\App\\\\plug-in\\\\missing.tlx",
+          "get\tMovie\tD:\\\\App\\\\plug-in\\\\missing.tlx", "set\tMovie\tplug-in\\\\missing.tlx",
+          "get\tMovie\tplug-in\\\\missing.tlx"},
          true},
         {"",
          {"set\tMovie\tD:\\\\App\\\\", "get\tMovie\tD:\\\\App\\\\", "set\tMovie\t", "get\tMovie\t"},
@@ -103,8 +105,8 @@ TEST_F(ProtocolTest, SoundButtonSwitchesAndItsGlyphFollows)
     EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundoffImage->Picture().Bitmap.Checksum());
     tirl::vcl::UserClick(frmTirl->btnSound);
     EXPECT_EQ(frmTirl->btnSound->Glyph().Checksum(), frmTirl->soundonImage->Picture().Bitmap.Checksum());
-    EXPECT_TRUE(SameCalls({Var("playerSoundSwitch", "on"), Var("preSwitch", "on"), Var("playerSoundSwitch", "off"),
-                           Var("preSwitch", "off")},
+    EXPECT_TRUE(SameCalls({Var("playerSoundSwitch", "on"), Var("preSwitch", "on"),
+                           Var("playerSoundSwitch", "off"), Var("preSwitch", "off")},
                           CallsFrom(from)));
 }
 
@@ -134,8 +136,9 @@ TEST_F(ProtocolTest, RightButtonPressReachesTheMovieAsARelease)
     {
         unsigned sent;
         unsigned arrives;
-    } cases[] = {{WM_RBUTTONDOWN, WM_RBUTTONUP}, {WM_RBUTTONUP, WM_RBUTTONUP},     {WM_RBUTTONDBLCLK, WM_RBUTTONDBLCLK},
-                 {WM_LBUTTONDOWN, WM_LBUTTONDOWN}, {WM_LBUTTONUP, WM_LBUTTONUP}, {WM_KEYDOWN, WM_KEYDOWN}};
+    } cases[] = {{WM_RBUTTONDOWN, WM_RBUTTONUP},       {WM_RBUTTONUP, WM_RBUTTONUP},
+                 {WM_RBUTTONDBLCLK, WM_RBUTTONDBLCLK}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN},
+                 {WM_LBUTTONUP, WM_LBUTTONUP},         {WM_KEYDOWN, WM_KEYDOWN}};
     for (const auto& c : cases) {
         seen.clear();
         std::intptr_t result = frmTirl->flashPlayer->Perform(c.sent, 3, at);

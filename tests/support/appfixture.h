@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,7 +59,10 @@ protected:
     const TempDir& Dir() const { return drive_->Dir(); }
     // A file of the program directory, read from the host.
     std::string AppFile(const std::string& name) const { return Dir().Read("App/" + name); }
-    void WriteAppFile(const std::string& name, const std::string& bytes) const { Dir().Write("App/" + name, bytes); }
+    void WriteAppFile(const std::string& name, const std::string& bytes) const
+    {
+        Dir().Write("App/" + name, bytes);
+    }
     bool AppFileExists(const std::string& name) const { return Dir().Exists("App/" + name); }
 
     // Creates the main window as the program entry does: frmTirl is set before FormCreate.
@@ -124,8 +127,8 @@ inline ::testing::AssertionResult SameCalls(const std::vector<std::string>& expe
         std::string e = i < expected.size() ? expected[i] : "<nothing>";
         std::string a = i < actual.size() ? actual[i] : "<nothing>";
         if (e != a)
-            return ::testing::AssertionFailure() << "call " << i << " differs:\n  expected: " << e
-                                                 << "\n  actual:   " << a;
+            return ::testing::AssertionFailure()
+                   << "call " << i << " differs:\n  expected: " << e << "\n  actual:   " << a;
     }
     return ::testing::AssertionSuccess();
 }

@@ -2,13 +2,13 @@
 // private runtime folder, also when the program is started by hand.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
-#include <QFile>
 
 int main(int argc, char** argv)
 {
@@ -17,8 +17,8 @@ int main(int argc, char** argv)
     if (!getenv("XDG_RUNTIME_DIR")) {
         std::string dir = QDir::tempPath().toStdString() + "/tirl-test-runtime-" + std::to_string(getuid());
         QDir().mkpath(QString::fromStdString(dir));
-        QFile::setPermissions(QString::fromStdString(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromStdString(dir),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
     ::testing::InitGoogleMock(&argc, argv);

@@ -24,8 +24,8 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     // Tests make folders read-only; give the rights back so that everything goes.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
@@ -46,9 +46,18 @@ std::string TempDir::Read(const std::string& name) const
     return ss.str();
 }
 
-bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
+bool TempDir::Exists(const std::string& name) const
+{
+    return fs::exists(File(name));
+}
 
-MappedDrive::MappedDrive(char letter) : letter_(letter) { tirl::win::MapDrive(letter_, dir_.Path()); }
-MappedDrive::~MappedDrive() { tirl::win::UnmapDrive(letter_); }
+MappedDrive::MappedDrive(char letter) : letter_(letter)
+{
+    tirl::win::MapDrive(letter_, dir_.Path());
+}
+MappedDrive::~MappedDrive()
+{
+    tirl::win::UnmapDrive(letter_);
+}
 
 } // namespace tirl::test
