@@ -17,9 +17,6 @@
 #include <map>
 #include <memory>
 
-// ---------------------------------------------------------------------------------------
-// TMenuItem
-
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
 TMenuItem::~TMenuItem()
@@ -167,9 +164,6 @@ bool TMenuItem::UserChoose()
     tirl::vcl::Dispatch([this] { Click(); });
     return true;
 }
-
-// ---------------------------------------------------------------------------------------
-// TPopupMenu
 
 struct TPopupMenu::Impl
 {

@@ -125,9 +125,6 @@ protected:
 };
 } // namespace
 
-// ---------------------------------------------------------------------------------------
-// TLabel
-
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new LabelWidget(this))
 {
     SetFont(Font());
@@ -201,9 +198,6 @@ void TLabel::AdjustSize()
         SetBounds(Left(), Top(), TextWidth(), TextHeight());
 }
 
-// ---------------------------------------------------------------------------------------
-// TPanel
-
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new PanelWidget(this))
 {
     SetColor(clBtnFace);
@@ -262,9 +256,6 @@ TRect TPanel::AdjustedClientRect() const
     r.Bottom = std::max(r.Top, r.Bottom - inset);
     return r;
 }
-
-// ---------------------------------------------------------------------------------------
-// TImage, TBevel
 
 TImage::TImage(TComponent* AOwner) : TControl(AOwner, new ImageWidget(this)) {}
 
