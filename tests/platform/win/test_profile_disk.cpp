@@ -51,6 +51,19 @@ int InChild(const std::function<int()>& action, bool asOrdinaryUser = false, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Saves in a child that a file size limit of 4 KiB kills part-way (SIGXFSZ); -1 when killed.
+int FlushKilledAtTheSizeLimit(ProfileFile& f)
+{
+    return InChild([&] {
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        f.Flush();
+        return 0;
+    });
+}
+
 std::set<std::string> FilesIn(const std::string& folder)
 {
     std::set<std::string> names;
@@ -254,14 +267,7 @@ TEST(ProfileDisk, InterruptedWriteLeavesTheOldFile)
     ProfileFile f(dir.File("a.ini"));
     f.Write("s", "k", std::string(100000, 'x'));
     // Without the signal ignored, passing the size limit kills the process mid-write.
-    int rc = InChild([&] {
-        rlimit none{0, 0};
-        ::setrlimit(RLIMIT_CORE, &none);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        f.Flush();
-        return 0;
-    });
+    int rc = FlushKilledAtTheSizeLimit(f);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(dir.Read("a.ini"), old);
 }
@@ -497,14 +503,7 @@ TEST(ProfileDisk, AKilledSaveLeavesATemporaryThatTheNextSaveRemoves)
     dir.Write("a.ini", "[s]\nk=old\n");
     ProfileFile f(dir.File("a.ini"));
     f.Write("s", "k", std::string(100000, 'x'));
-    int rc = InChild([&] {
-        rlimit none{0, 0};
-        ::setrlimit(RLIMIT_CORE, &none);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        f.Flush();
-        return 0;
-    });
+    int rc = FlushKilledAtTheSizeLimit(f);
     ASSERT_EQ(rc, -1);
     std::set<std::string> left = FilesIn(dir.Path());
     left.erase("a.ini");
