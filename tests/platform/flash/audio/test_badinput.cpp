@@ -121,7 +121,8 @@ TEST(AudioBadInput, FailsTheSlotSilentlyWithAReason)
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto before = std::chrono::steady_clock::now();
         session->Assign(int(i), paths[i]);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << kBadCases[i].name;
+        // A guard against an open that hangs, not a speed check (bench_audio_assign has the figure).
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30)) << kBadCases[i].name;
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(kBadCases[i].name);

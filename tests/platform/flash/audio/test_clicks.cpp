@@ -73,7 +73,8 @@ TEST(AudioClicks, AStopFadesWithinFiveMilliseconds)
 {
     Session session;
     const double rate = session->Spec().rate;
-    std::string file = MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 1.0, 1000, 0.5});
+    // Far longer than the test runs, so silence at the end of the output can only be the stop.
+    std::string file = MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 10.0, 1000, 0.5});
     session->Assign(0, file);
     ASSERT_TRUE(WaitLoaded(*session, 0));
     session->Trigger(0);
@@ -84,8 +85,8 @@ TEST(AudioClicks, AStopFadesWithinFiveMilliseconds)
     auto out = session.Finish();
     Sounding s = FindSounding(out);
     ASSERT_TRUE(s.any);
-    double seconds = double(s.Frames()) / rate;
-    EXPECT_LT(seconds, 0.9) << "it stopped";
+    // The output went on for 0.1 s after the stop; the sound did not.
+    EXPECT_LT(s.last + std::size_t(rate * 0.05), out.size() / 2) << "it stopped";
     // The last 5 ms of what sounded fall off: a fade, not a cut at full level.
     std::size_t fiveMs = std::size_t(rate * 0.005);
     EXPECT_LT(Peak(out, s.last - fiveMs / 4, s.last, 0), 0.2f);

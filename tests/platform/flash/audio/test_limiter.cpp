@@ -51,7 +51,7 @@ TEST(AudioLimiter, PassesASignalBelowTheKneeBitForBit)
         {"noise up to the knee", noisy},
     };
     const int delay = Limiter(48000).DelayFrames();
-    EXPECT_LE(delay, 48) << "at most 1 ms";
+    EXPECT_LE(delay, 48) << "a look-ahead of at most 48 frames, 1 ms at 48 kHz";
     for (const QuietCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> out = Limited(c.signal, 333);

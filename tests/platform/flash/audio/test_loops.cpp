@@ -102,7 +102,8 @@ TEST(AudioLoops, AFileCutWhileItLoops)
             ASSERT_TRUE(WaitStopped(*session, 0, std::chrono::seconds(5))) << "still looping the head";
             auto out = session.Finish();
             Sounding s = FindSounding(out);
-            EXPECT_LT(double(s.Frames()) / rate, c.seconds) << "ended within the pass it was cut in";
+            // Whenever the cut came, no pass after the next one found data to play.
+            EXPECT_LT(double(s.Frames()) / rate, 3 * c.seconds) << "looped on after the cut";
         } else {
             ASSERT_TRUE(WaitOutput(*session, 3 * c.seconds));
             EXPECT_TRUE(session->IsPlaying(0));

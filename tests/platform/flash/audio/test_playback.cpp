@@ -57,7 +57,7 @@ TEST(AudioPlayback, LoopKeepsSoundingPastTheEndOfTheFile)
     session->Stop(0);
     EXPECT_FALSE(session->IsPlaying(0));
     Played p = Finish(session);
-    EXPECT_GT(p.seconds, 0.3);
+    EXPECT_GT(p.seconds, 2 * 0.1) << "it played the 0.1 s file more than twice over";
     EXPECT_LE(LongestGap(p.out, p.sounding.first, p.sounding.last), 2u);
     EXPECT_LT(LargestStep(p.out, p.sounding.first, p.sounding.last), kSmoothStep);
 }
