@@ -1,5 +1,6 @@
 // Assigning a ten-minute MP3: how long Assign() holds the caller's thread, and how long until
-// the slot is ready to sound. The same for a short WAV, for comparison.
+// the slot is ready to sound. The same for a short WAV, for comparison, and for a file that
+// is no sound at all.
 #include "flash/audio/engine.h"
 #include "testsignal.h"
 
@@ -53,6 +54,19 @@ void Measure(Engine& engine, const std::string& file, const char* what, int roun
                 Percentile(ready, 1.0));
 }
 
+// A file that cannot be decoded: only how long Assign() holds the caller.
+void MeasureBad(Engine& engine, const std::string& file, int rounds)
+{
+    std::vector<double> blocked;
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = Clock::now();
+        engine.Assign(i % kSlotCount, file);
+        blocked.push_back(Ms(Clock::now() - t0));
+    }
+    std::printf("%-14s n=%d  caller blocked: median %.3f ms, max %.3f ms\n", "not audio", rounds,
+                Percentile(blocked, 0.5), Percentile(blocked, 1.0));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +89,13 @@ int main(int argc, char** argv)
         Engine engine;
         Measure(engine, wav, "short WAV", rounds);
         Measure(engine, mp3, longName, rounds);
+        const std::string bad = dir + "/not-audio.wav";
+        std::FILE* f = std::fopen(bad.c_str(), "w");
+        if (f) {
+            std::fputs("this is no sound\n", f);
+            std::fclose(f);
+        }
+        MeasureBad(engine, bad, rounds);
     }
     std::filesystem::remove_all(dir);
 }
