@@ -8,6 +8,7 @@
 // Runs on SDL's dummy driver (paced like a device) unless SDL_AUDIODRIVER says otherwise.
 #include "flash/audio/engine.h"
 #include "testsignal.h"
+#include "waituntil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,15 +26,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Fine polling, so that the wait adds little to what is measured.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    return true;
+    return tirl::test::WaitUntil(done, limit, std::chrono::microseconds(50));
 }
 
 double Percentile(std::vector<double> v, double p)

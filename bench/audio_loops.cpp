@@ -6,6 +6,7 @@
 #include "fakedevice.h"
 #include "flash/audio/engine.h"
 #include "testsignal.h"
+#include "waituntil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,13 +26,7 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    auto end = Clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return tirl::test::WaitUntil(done, std::chrono::seconds(5));
 }
 
 double CpuSeconds()

@@ -1,4 +1,5 @@
 #include "tempdir.h"
+#include "waituntil.h"
 #include "win/shell.h"
 
 #include <algorithm>
@@ -21,16 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Polls `done` every few milliseconds for at most `limit`.
-template <class F> bool WaitFor(F done, std::chrono::milliseconds limit = 10s)
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
 {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return tirl::test::WaitUntil(done, limit, 5ms);
 }
 
 // Zombie children of this process: what an opener that nobody reaped leaves behind.

@@ -27,17 +27,6 @@ std::vector<float> DiskOutput::Samples() const
     return samples;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 bool WaitLoaded(const Engine& engine, int slot)
 {
     return WaitUntil([&] { return engine.Info(slot).status != SlotStatus::Loading; });

@@ -2,6 +2,7 @@
 #include "flash/audio/engine.h"
 #include "tempdir.h"
 #include "testsignal.h"
+#include "waituntil.h"
 
 #include <chrono>
 #include <cstddef>
@@ -42,7 +43,7 @@ struct Session
 };
 
 // Bounded waits: false when the time ran out.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(3));
+using tirl::test::WaitUntil;
 bool WaitLoaded(const Engine& engine, int slot);
 bool WaitStopped(const Engine& engine, int slot, std::chrono::milliseconds limit = std::chrono::seconds(3));
 // Until the device has taken `seconds` more of output.
