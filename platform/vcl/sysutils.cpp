@@ -1,4 +1,5 @@
 #include "vcl/sysutils.h"
+#include "win/utf8.h"
 
 #include <cctype>
 #include <cstdint>
@@ -9,30 +10,7 @@ namespace {
 // surrogate U+DC80..U+DCFF and turns back into the same byte, so no name is lost.
 constexpr char16_t kEscapedByte = 0xDC00;
 
-// The code point of the valid UTF-8 sequence at `i`, and its length; 0 when there is none.
-size_t DecodeUtf8(const String& text, size_t i, std::uint32_t& cp)
-{
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    const size_t len = c < 0x80             ? 1
-                       : (c & 0xE0) == 0xC0 ? 2
-                       : (c & 0xF0) == 0xE0 ? 3
-                       : (c & 0xF8) == 0xF0 ? 4
-                                            : 0;
-    if (len == 0 || i + len > text.size())
-        return 0;
-    cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    for (size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
+using tirl::win::DecodeUtf8;
 
 void AppendUtf8(String& out, std::uint32_t cp)
 {

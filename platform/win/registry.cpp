@@ -2,6 +2,7 @@
 
 #include "win/atomicfile.h"
 
+#include "win/utf8.h"
 #include "win/winpath.h"
 
 #include <cctype>
@@ -40,34 +41,6 @@ bool IsOpenHandle(HKEY key)
 bool IsControl(unsigned char c)
 {
     return c < 0x20 || c == 0x7F;
-}
-
-// Desktop entries are UTF-8 through and through; a byte that is not cannot be written.
-bool IsUtf8(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80             ? 1
-                     : (c & 0xE0) == 0xC0 ? 2
-                     : (c & 0xF0) == 0xE0 ? 3
-                     : (c & 0xF8) == 0xF0 ? 4
-                                          : 0;
-        if (len == 0 || i + len > s.size())
-            return false;
-        std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (size_t k = 1; k < len; ++k) {
-            auto next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
 }
 
 bool IsRunKey(const char* subKey)
