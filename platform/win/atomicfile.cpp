@@ -33,11 +33,12 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder == "." ? name : folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool WriteAll(int fd, const std::string& bytes, off_t at)
+// From the start of the file, whatever was written before.
+bool WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -45,23 +46,6 @@ bool WriteAll(int fd, const std::string& bytes, off_t at)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-bool ReadAll(int fd, std::string& out)
-{
-    out.clear();
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        out.append(buffer, static_cast<size_t>(n));
-        at += n;
-    }
 }
 
 bool Writable(const std::string& path)
@@ -128,9 +112,9 @@ bool WriteInPlace(const std::string& target, const std::string& bytes)
         return false;
     }
     bool ok =
-        WriteAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+        WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
     if (!ok) {
-        WriteAll(fd, old, 0);
+        WriteAll(fd, old);
         ::ftruncate(fd, static_cast<off_t>(old.size()));
         ::fsync(fd);
     }
@@ -145,24 +129,9 @@ void KeepOwner(int fd, const struct stat& old)
         ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
 }
 
-} // namespace
-
-int CurrentUmask()
-{
-    // umask() can only be read by setting it, which would race with other threads.
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
-    return 022;
-}
-
-std::string TemporaryPrefix(const std::string& fileName)
-{
-    return "." + fileName + ".tirl-save-";
-}
-
+// The file that a save of `path` writes: `path` with symbolic links followed. Empty when
+// the links loop, lead nowhere that can be named, or when a link owned by another user
+// (not root) leads to an existing file that is not that user's.
 std::string SaveTarget(const std::string& path)
 {
     std::string p = path;
@@ -187,16 +156,65 @@ std::string SaveTarget(const std::string& path)
     return {};
 }
 
-bool CanSaveFile(const std::string& path)
+// What a save of `path` finds before it writes: the file it would write and whether that
+// exists (then `st` describes it). False when the save cannot go on: no nameable target,
+// an existing file that is no writable regular file, or one that cannot be examined.
+bool Examine(const std::string& path, std::string& target, struct stat& st, bool& exists)
 {
-    const std::string target = SaveTarget(path);
+    target = SaveTarget(path);
     if (target.empty() || target.back() == '/')
         return false;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
+    exists = ::stat(target.c_str(), &st) == 0;
+    if (exists)
+        // rename() would replace a file that we may not write; Windows refuses that.
         return S_ISREG(st.st_mode) && Writable(target);
-    if (errno != ENOENT)
+    return errno == ENOENT;
+}
+
+} // namespace
+
+bool ReadAll(int fd, std::string& out)
+{
+    out.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+}
+
+int CurrentUmask()
+{
+    // umask() can only be read by setting it, which would race with other threads.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+    return 022;
+}
+
+std::string TemporaryPrefix(const std::string& fileName)
+{
+    return "." + fileName + ".tirl-save-";
+}
+
+bool CanSaveFile(const std::string& path)
+{
+    std::string target;
+    struct stat st;
+    bool exists = false;
+    if (!Examine(path, target, st, exists))
         return false;
+    if (exists)
+        return true;
     const std::string folder = FolderOf(target);
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
            ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -204,18 +222,11 @@ bool CanSaveFile(const std::string& path)
 
 bool SaveFile(const std::string& path, const std::string& bytes, int newMode)
 {
-    const std::string target = SaveTarget(path);
-    if (target.empty() || target.back() == '/')
-        return false;
+    std::string target;
     struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists) {
-        // rename() would replace a file that we may not write; Windows refuses that.
-        if (!S_ISREG(st.st_mode) || !Writable(target))
-            return false;
-    } else if (errno != ENOENT) {
+    bool exists = false;
+    if (!Examine(path, target, st, exists))
         return false;
-    }
     const std::string folder = FolderOf(target);
     RemoveStaleTemporaries(folder, NameOf(target));
     if (exists && st.st_nlink > 1)
@@ -233,7 +244,7 @@ bool SaveFile(const std::string& path, const std::string& bytes, int newMode)
         KeepOwner(fd, st);
     // After fchown, which may clear the set-id bits.
     const mode_t mode = static_cast<mode_t>(exists ? st.st_mode & 07777 : newMode);
-    bool ok = WriteAll(fd, bytes, 0) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

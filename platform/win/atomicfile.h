@@ -22,10 +22,8 @@ bool SaveFile(const std::string& path, const std::string& bytes, int newMode);
 // file is a writable regular file, or it is missing and its folder takes new files.
 bool CanSaveFile(const std::string& path);
 
-// The file that a save of `path` writes: `path` with symbolic links followed. Empty when
-// the links loop, lead nowhere that can be named, or when a link owned by another user
-// (not root) leads to an existing file that is not that user's.
-std::string SaveTarget(const std::string& path);
+// The whole content of an open regular file, read from its start; false on a read error.
+bool ReadAll(int fd, std::string& out);
 
 // The prefix that marks this program's temporaries of `fileName` (in the same folder);
 // the process id and a unique part follow it.

@@ -43,21 +43,9 @@ Loaded ReadWholeFile(const std::string& path, std::string& bytes)
         ::close(fd);
         return Loaded::Missing;
     }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return Loaded::Unreadable;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
+    const bool read = ReadAll(fd, bytes);
     ::close(fd);
-    return Loaded::Bytes;
+    return read ? Loaded::Bytes : Loaded::Unreadable;
 }
 
 bool IsBlank(char c)
