@@ -3,6 +3,8 @@
 // cap so that no count takes the entries of the other groups, and the written file reads
 // back as the tree that was saved.
 #include "uGroupsFile.h"
+#include "win/profile.h"
+#include "win/winpath.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,26 +26,6 @@ void Check(bool ok)
         std::abort();
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// What a value comes back as from the ini file: blanks around it dropped, then one pair of
-// matching quotes around the rest.
-std::string Stored(const std::string& v)
-{
-    size_t from = 0, to = v.size();
-    while (from < to && IsBlank(v[from]))
-        ++from;
-    while (to > from && IsBlank(v[to - 1]))
-        --to;
-    std::string s = v.substr(from, to - from);
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
-        s = s.substr(1, s.size() - 2);
-    return s;
-}
-
 // A folder for one input, in memory where the system has it, so a save costs no disk.
 struct InputFolder
 {
@@ -61,14 +43,6 @@ struct InputFolder
     }
 };
 
-String WindowsPath(const std::string& host)
-{
-    String p = "Z:";
-    for (char c : host)
-        p += c == '/' ? '\\' : c;
-    return p;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -80,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         Check(out.good());
     }
-    const String path = WindowsPath(host);
+    const String path = tirl::win::WindowsPath(host);
 
     TSelGroups loaded;
     {
@@ -129,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Check(again.size() == saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
-        Check(again[i].name == Stored(saved[i].name));
+        Check(again[i].name == tirl::win::ProfileValueAsRead(saved[i].name));
         Check(again[i].count == static_cast<int>(saved[i].entries.size()));
         Check(again[i].entries.size() == saved[i].entries.size());
         for (size_t j = 0; j < saved[i].entries.size(); ++j)
-            Check(again[i].entries[j] == Stored(saved[i].entries[j]));
+            Check(again[i].entries[j] == tirl::win::ProfileValueAsRead(saved[i].entries[j]));
     }
     return 0;
 }
