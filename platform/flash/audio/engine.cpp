@@ -224,9 +224,15 @@ void Engine::Assign(int slot, const std::string& hostPath)
     if (!ValidSlot(slot))
         return;
     State& s = *state_;
-    State::Hold hold(s);
+    // The device thread stays off throughout; the callback only while the voice stops.
+    std::lock_guard state(s.stateMutex);
     auto next = hostPath.empty() ? nullptr : std::make_shared<Sound>(hostPath, s.spec.rate);
+    const bool open = s.open.load();
+    if (open)
+        s.device->Lock();
     s.mixer.Stop(slot);
+    if (open)
+        s.device->Unlock();
     std::shared_ptr<Sound> old;
     {
         std::lock_guard lock(s.slotsMutex);

@@ -61,9 +61,8 @@ void Mixer::Render(float* out, int frames)
             }
             MixVoice(slot, chunk, n);
         }
+        // Its ceiling keeps every sample below full scale.
         limiter_.Process(chunk, n);
-        for (int i = 0; i < 2 * n; ++i)
-            chunk[i] = std::clamp(chunk[i], -1.0f, 1.0f);
         done += n;
     }
     framesMixed_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
@@ -183,8 +182,7 @@ Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got,
         if (sound.ringPlay.load(std::memory_order_acquire) != voice.play)
             return Took::Short;
         // "Ended" is read before the ring: frames written before it was set are then visible.
-        std::size_t n = std::min(limit, sound.ring->Available());
-        sound.ring->Consume(n, [&](const Frame* in, std::size_t k) {
+        std::size_t n = sound.ring->Consume(limit, [&](const Frame* in, std::size_t k) {
             std::copy_n(in, k, dst + got);
             got += k;
         });

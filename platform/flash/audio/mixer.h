@@ -41,8 +41,6 @@ public:
     void SetSwitch(bool on) { on_.store(on, std::memory_order_relaxed); }
     bool IsPlaying(int slot) const { return playing_[slot].load(std::memory_order_acquire); }
     MixCounters Counters() const;
-    int ReleaseFrames() const { return releaseFrames_; }
-    int LimiterDelayFrames() const { return limiter_.DelayFrames(); }
 
 private:
     static constexpr int kChunk = 1024;      // frames mixed at a time

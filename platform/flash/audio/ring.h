@@ -44,12 +44,6 @@ public:
         write_.store(w + n, std::memory_order_release);
     }
 
-    // Consumer: frames ready to be read.
-    std::size_t Available() const
-    {
-        return std::size_t(write_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed));
-    }
-
     // Consumer: hands up to max ready frames to take(const Frame*, size_t) in at most two
     // contiguous runs and returns how many it handed.
     template <class Take> std::size_t Consume(std::size_t max, Take&& take)
