@@ -8,6 +8,7 @@
 #include "uCommon.h"
 #include "vcl/comctrls.h"
 #include "vcl/dialogscope.h"
+#include "vcl/dispatch.h"
 #include "vcl/stdctrls.h"
 
 TfrmTirl* frmTirl = nullptr;
@@ -77,11 +78,7 @@ void TfrmTirl::FormActivate(TObject* Sender)
 
 void TfrmTirl::FormClose(TObject* Sender, TCloseAction& Action)
 {
-    Settings.x = Left();
-    Settings.y = Top();
-    Settings.w = Width();
-    Settings.h = Height();
-    Settings.keypanel = pnKey->Visible();
+    StorePlacement();
     SaveGroups();
     SaveSettings();
     SaveKeys();
@@ -91,21 +88,19 @@ void TfrmTirl::FormClose(TObject* Sender, TCloseAction& Action)
 // written keeps none of the others from being written. The program ends all the same.
 void TfrmTirl::AppSessionEnd(TObject* Sender)
 {
+    StorePlacement();
+    tirl::vcl::Dispatch([this] { SaveGroups(); });
+    tirl::vcl::Dispatch(SaveSettings);
+    tirl::vcl::Dispatch([this] { SaveKeys(); });
+}
+
+void TfrmTirl::StorePlacement()
+{
     Settings.x = Left();
     Settings.y = Top();
     Settings.w = Width();
     Settings.h = Height();
     Settings.keypanel = pnKey->Visible();
-    auto save = [](const std::function<void()>& write) {
-        try {
-            write();
-        } catch (const std::exception& e) {
-            Application->ShowException(e);
-        }
-    };
-    save([this] { SaveGroups(); });
-    save(SaveSettings);
-    save([this] { SaveKeys(); });
 }
 
 void TfrmTirl::ssbOptionsClick(TObject* Sender)

@@ -171,6 +171,8 @@ public:
 
 private:
     void InitializeComponent(); // the stored form data (forms/uMain.form.cpp)
+    // The window's place, size and key panel into the settings record.
+    void StorePlacement();
 };
 
 extern TfrmTirl* frmTirl;
