@@ -1,10 +1,10 @@
 #include "skin/skinsplitter.h"
+#include "skin/skinbackground.h"
 
 #include "vcl/qtconvert.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -29,9 +29,7 @@ protected:
             p.fillRect(rect(), tirl::vcl::ToQColor(tc));
         }
         // The skin's sheet, when it styles the splitter, draws over the plain face.
-        QStyleOption opt;
-        opt.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+        tirl::skin::PaintStyledBackground(this, p);
     }
 
     void mousePressEvent(QMouseEvent* e) override

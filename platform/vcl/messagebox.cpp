@@ -1,4 +1,5 @@
 #include "vcl/messagebox.h"
+#include "vcl/qtconvert.h"
 
 #include "vcl/forms.h"
 
@@ -78,10 +79,8 @@ QPixmap IconPixmap(BoxIcon icon)
     } else {
         p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
     }
-    QFont f(QString::fromStdString(HostFontFamily("Arial")));
-    f.setPixelSize(icon == BoxIcon::Warning ? 18 : 22);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(tirl::vcl::ToQFont(
+        TFont{.Name = "Arial", .Height = icon == BoxIcon::Warning ? 18 : 22, .Style = fsBold}));
     p.setPen(mark);
     p.drawText(
         QRect(0, icon == BoxIcon::Warning ? 5 : 0, kIconSize, kIconSize - (icon == BoxIcon::Warning ? 3 : 0)),
