@@ -170,8 +170,7 @@ xdotool key Return
 wait_for "message box" --name '^TIRL$' "$win"
 grab message "$found"
 xdotool key Return
-for _ in $(seq 100); do [ "$(traced se_vol_19)" -ge 2 ] && break; sleep 0.1; done
-[ "$(traced se_vol_19)" -ge 2 ] || e2e_fail "the loading dialog did not run after the settings"
+e2e_wait_trace "^var	se_vol_19	" 2
 
 # Minimised to the tray; the icon's menu, closed with Esc; a double click brings the window
 # back, and the loading dialog runs once more.
@@ -185,8 +184,7 @@ grab traymenu "$found"
 xdotool key Escape
 sleep 0.3
 xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 80 1
-for _ in $(seq 100); do [ "$(traced se_vol_19)" -ge 3 ] && break; sleep 0.1; done
-[ "$(traced se_vol_19)" -ge 3 ] || e2e_fail "the window did not come back from the tray"
+e2e_wait_trace "^var	se_vol_19	" 3
 # A close that cannot write: "sel.ini" is a folder, so the first file of the close fails and
 # the standard error box names it. The folder's name is random, so the box's width is too:
 # only its corner (frame, caption, icon) is compared.

@@ -51,10 +51,7 @@ e2e_wait_trace "^var	playerSoundSwitch	on"
 
 chmod u+w "$dir"
 [ -n "$blocker" ] && rmdir "$blocker"
-xdotool mousemove --window "$win" 45 $((HEIGHT - 24)) click 1
-sleep 0.5
-xdotool key e
-e2e_wait_exit 10
+e2e_exit_by_options
 [ "$status" -eq 0 ] || e2e_fail "Exit ended with status $status"
 for f in sel.ini settings.ini Key.ini; do
     [ -f "$dir/$f" ] || e2e_fail "Exit did not write $f"
