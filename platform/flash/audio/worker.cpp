@@ -194,6 +194,16 @@ std::size_t Worker::ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, 
     return got;
 }
 
+void Worker::AskLoader(const std::shared_ptr<Sound>& sound, JobKind kind)
+{
+    Sound& s = *sound;
+    std::lock_guard lock(mutex_);
+    s.opened.reset();
+    s.openError.clear();
+    jobs_.push_back({sound, kind, ++s.requestSeq});
+    loaderWake_.notify_one();
+}
+
 bool Worker::Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
                      std::string& reason, std::size_t& skipped)
 {
@@ -278,12 +288,8 @@ bool Worker::Service(const std::shared_ptr<Sound>& sound, std::size_t fill)
         return false;
     if (play != s.decoderPlay) {
         if (s.pendingPlay != play && !s.source) {
-            std::lock_guard lock(mutex_);
             s.pendingPlay = play;
-            s.opened.reset();
-            s.openError.clear();
-            jobs_.push_back({sound, JobKind::Open, ++s.requestSeq});
-            loaderWake_.notify_one();
+            AskLoader(sound, JobKind::Open);
         }
         std::unique_ptr<Decoder> decoder;
         std::string reason;
@@ -360,13 +366,7 @@ bool Worker::Service(const std::shared_ptr<Sound>& sound, std::size_t fill)
                 s.decoder->Join(std::move(next));
                 continue;
             }
-            {
-                std::lock_guard lock(mutex_);
-                s.opened.reset();
-                s.openError.clear();
-                jobs_.push_back({sound, JobKind::Reopen, ++s.requestSeq});
-                loaderWake_.notify_one();
-            }
+            AskLoader(sound, JobKind::Reopen);
             s.awaitingSource = true;
             break;
         }

@@ -53,6 +53,8 @@ private:
     void Post(Job job);
     void LoadHead(const std::shared_ptr<Sound>& sound);
     void OpenForPlay(const std::shared_ptr<Sound>& sound, std::uint64_t seq, bool again);
+    // Hands the opening of a file to a loader thread; Request() collects what it opened.
+    void AskLoader(const std::shared_ptr<Sound>& sound, JobKind kind);
     // Asks the loader for a decoder; true once it has come, in `decoder` (none: `reason`).
     bool Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
                  std::string& reason, std::size_t& skipped);
