@@ -78,15 +78,15 @@ MessageWidget::MessageWidget()
 
 void MessageWidget::mousePressEvent(QMouseEvent* e)
 {
-    Mouse(e, 513, 516);
+    Mouse(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
 }
 void MessageWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    Mouse(e, 514, 517);
+    Mouse(e, WM_LBUTTONUP, WM_RBUTTONUP);
 }
 void MessageWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    Mouse(e, 515, 518);
+    Mouse(e, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK);
 }
 void MessageWidget::mouseMoveEvent(QMouseEvent* e)
 {
