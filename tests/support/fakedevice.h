@@ -1,8 +1,13 @@
 #pragma once
 #include "flash/audio/device.h"
+#include "flash/audio/engine.h"
+#include "flash/audio/worker.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,7 +34,8 @@ struct FakeOutput
     bool started = false;
 
     // Runs the callback for that many frames, as the device would; nothing when it is not
-    // running (closed, paused or lost).
+    // running (closed, paused or lost). First the streaming thread fills what plays, so
+    // the frames never run short however slow or busy the machine is.
     std::vector<float> Pump(int frames);
     void Unplug() { lost = true; }
 };
@@ -64,6 +70,7 @@ public:
 inline std::vector<float> FakeOutput::Pump(int frames)
 {
     std::vector<float> stereo(std::size_t(2 * frames), 0.0f);
+    Worker::WaitFilled(std::chrono::seconds(10));
     std::lock_guard lock(callbackMutex);
     if (started && open && !lost && callback)
         callback(user, stereo.data(), frames);
@@ -115,5 +122,47 @@ inline UseFakeDevice::~UseFakeDevice()
 {
     SetDeviceFactory(nullptr);
 }
+
+// An engine on the stand-in device, played by hand a period at a time and kept whole: its
+// figures are the same on any machine.
+struct PumpedEngine
+{
+    static constexpr int kPeriod = 512;
+
+    UseFakeDevice fake;
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(kPeriod);
+    std::vector<float> out; // all it played, stereo at the device's rate
+
+    Engine& operator*() { return *engine; }
+    Engine* operator->() { return engine.get(); }
+    int Rate() const { return fake.output->rate; }
+
+    void Pump()
+    {
+        auto part = fake.output->Pump(kPeriod);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    // That much more output, in whole periods.
+    void Play(double seconds)
+    {
+        for (long n = std::lround(seconds * Rate() / kPeriod); n > 0; --n)
+            Pump();
+    }
+    // Plays until `done` holds; false when it did not within `limit` seconds of output.
+    bool PlayUntil(const std::function<bool()>& done, double limit = 3)
+    {
+        for (long n = std::lround(limit * Rate() / kPeriod); !done(); --n) {
+            if (n <= 0)
+                return false;
+            Pump();
+        }
+        return true;
+    }
+    std::vector<float> Finish()
+    {
+        engine.reset();
+        return std::move(out);
+    }
+};
 
 } // namespace tirl::audio::test

@@ -23,7 +23,51 @@ constexpr std::size_t kScratchFrames = 4096;
 // Files that hang in their open each hold one.
 constexpr int kLoaders = 3;
 
+std::mutex listMutex;
+std::vector<Worker*> listed;
+
 } // namespace
+
+Worker::Listing::Listing(Worker* w) : worker(w)
+{
+    std::lock_guard lock(listMutex);
+    listed.push_back(worker);
+}
+
+Worker::Listing::~Listing()
+{
+    std::lock_guard lock(listMutex);
+    std::erase(listed, worker);
+}
+
+bool Worker::WaitFilled(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::lock_guard lock(listMutex);
+    for (Worker* worker : listed)
+        if (!worker->WaitRound(deadline))
+            return false;
+    return true;
+}
+
+// Until a round that began after the call ends with every ring filled.
+bool Worker::WaitRound(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(mutex_);
+    if (!streamer_.joinable())
+        return true;
+    std::uint64_t after = roundsBegun_;
+    woken_ = true;
+    streamerWake_.notify_one();
+    for (;;) {
+        // A loader that opens for a stream wakes the streamer when it is done.
+        if (!roundDone_.wait_until(lock, deadline, [&] { return stopping_ || roundsDone_ > after; }))
+            return false;
+        if (stopping_ || filled_)
+            return true;
+        after = roundsDone_;
+    }
+}
 
 Worker::Worker(std::atomic<std::uint64_t>& changes) : changes_(changes), scratch_(kScratchFrames)
 {
@@ -118,8 +162,21 @@ void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
     const std::size_t headFrames = std::size_t(sound->rate * kHeadSeconds);
     std::vector<float> input;
     decoder->Capture(&input);
+    // Up to the end of the input at most, where the resampler holds back what depends on
+    // the input that follows: a head that fills up does not, so a play streams on from it
+    // whether the file ends there or loops round. A sound whose input ends first is held
+    // whole, its last frames included.
+    decoder->HoldAtEnd();
     sound->head.resize(headFrames);
     std::size_t n = decoder->Read(sound->head.data(), headFrames);
+    sound->whole = n < headFrames;
+    if (sound->whole && decoder->Error().empty()) {
+        decoder->Finish();
+        for (std::size_t got = 1; got != 0; n += got) {
+            sound->head.resize(n + kScratchFrames);
+            got = decoder->Read(sound->head.data() + n, kScratchFrames);
+        }
+    }
     if (!decoder->Error().empty() || n == 0) {
         sound->head.clear();
         sound->head.shrink_to_fit();
@@ -127,7 +184,6 @@ void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
         return;
     }
     sound->sourceRate = decoder->SourceRate();
-    sound->whole = n < headFrames;
     sound->ringFrom = n;
     if (sound->whole) {
         sound->head.resize(n);
@@ -135,15 +191,20 @@ void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
         std::uint64_t frames = decoder->InputFrames();
         sound->loopsFromHead = sound->sourceRate == sound->rate;
         if (!sound->loopsFromHead) {
-            // Where a play's frames start to depend on whether a next pass follows.
-            double safe = std::max(0.0, double(frames) - decoder->Reach() - 1);
-            sound->headJoin = std::min(n, std::size_t(std::floor(safe * sound->rate / sound->sourceRate)));
             input.shrink_to_fit();
             sound->source = std::make_shared<const std::vector<float>>(std::move(input));
             auto circular = Decoder::FromMemory(sound->source, sound->sourceRate, sound->rate);
             sound->loopHead.resize(headFrames);
             ReadRound(*sound, *circular, sound->loopHead.data(), headFrames);
             sound->ringFrom = headFrames;
+            // Where a play's frames start to depend on whether a next pass follows.
+            auto same = [](const Frame& a, const Frame& b) { return a.left == b.left && a.right == b.right; };
+            std::size_t common = std::min(n, headFrames);
+            sound->headJoin =
+                std::size_t(std::mismatch(sound->head.begin(), sound->head.begin() + std::ptrdiff_t(common),
+                                          sound->loopHead.begin(), same)
+                                .first -
+                            sound->head.begin());
         }
         sound->sourceFrames.store(frames, std::memory_order_relaxed);
     }
@@ -226,7 +287,7 @@ bool Worker::Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::uni
     return false;
 }
 
-bool Worker::TopUp()
+bool Worker::TopUp(bool& filled)
 {
     bool any = false;
     // Every ring gets a little first, then all of them are filled: with many sounds starting
@@ -234,7 +295,19 @@ bool Worker::TopUp()
     for (std::size_t fill : {kRingFrames / 16, kRingFrames / 4, kRingFrames})
         for (const auto& sound : streams_)
             any |= Service(sound, fill);
+    filled = std::all_of(streams_.begin(), streams_.end(), [](const auto& sound) { return Filled(*sound); });
     return any;
+}
+
+// Whether the sound's ring holds all it can for the play the mixer wants.
+bool Worker::Filled(const Sound& s)
+{
+    const std::uint64_t play = s.wantedPlay.load(std::memory_order_acquire);
+    if (play == 0 || s.status.load(std::memory_order_acquire) == SlotStatus::Failed)
+        return true;
+    if (play != s.decoderPlay || s.awaitingSource)
+        return false;
+    return s.decoderEnded || s.ring->Free() == 0;
 }
 
 void Worker::RunStreamer()
@@ -251,10 +324,13 @@ void Worker::RunStreamer()
                 streamerWake_.wait_for(lock, kIdleInterval, due);
             else
                 streamerWake_.wait(lock, due);
-            if (stopping_)
+            if (stopping_) {
+                roundDone_.notify_all();
                 return;
+            }
             woken_ = false;
             jobs.swap(streamerJobs_);
+            ++roundsBegun_;
         }
         for (Job& job : jobs) {
             if (job.kind == JobKind::Retire)
@@ -263,7 +339,14 @@ void Worker::RunStreamer()
                 streams_.push_back(std::move(job.sound));
         }
         bool wasStreaming = streaming;
-        streaming = TopUp();
+        bool filled = true;
+        streaming = TopUp(filled);
+        {
+            std::lock_guard lock(mutex_);
+            roundsDone_ = roundsBegun_;
+            filled_ = filled;
+        }
+        roundDone_.notify_all();
         // Decoders and rings of a busy moment go back to the system once all is quiet.
         if (wasStreaming && !streaming)
             malloc_trim(0);

@@ -2,6 +2,7 @@
 #include "sound.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,12 @@ public:
     // A sound started streaming.
     void Wake();
 
+    // For tests that play a stand-in device by hand: waits until the streaming thread of
+    // every worker has gone round after the call and found each ring that plays filled (or
+    // waiting for nothing), so that what the device takes next cannot run short for want
+    // of the machine's speed. False when the limit passed first.
+    static bool WaitFilled(std::chrono::milliseconds limit);
+
 private:
     enum class JobKind
     {
@@ -59,8 +66,10 @@ private:
     bool Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
                  std::string& reason, std::size_t& skipped);
     static std::size_t ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, std::size_t frames);
-    bool TopUp();
+    bool TopUp(bool& filled);
     bool Service(const std::shared_ptr<Sound>& sound, std::size_t fill);
+    static bool Filled(const Sound& sound);
+    bool WaitRound(std::chrono::steady_clock::time_point deadline);
     void Fail(Sound& sound, const std::string& reason);
 
     std::atomic<std::uint64_t>& changes_;
@@ -72,6 +81,12 @@ private:
     std::vector<Job> streamerJobs_; // new streams and retirements, for the streamer
     bool woken_ = false;
     bool stopping_ = false;
+    // Rounds of the streamer, for WaitFilled: begun, ended, and whether the last one ended
+    // with every ring filled.
+    std::condition_variable roundDone_;
+    std::uint64_t roundsBegun_ = 0;
+    std::uint64_t roundsDone_ = 0;
+    bool filled_ = true;
 
     // Streamer only.
     std::vector<std::shared_ptr<Sound>> streams_;
@@ -79,6 +94,15 @@ private:
 
     std::vector<std::thread> loaders_;
     std::thread streamer_;
+
+    // Lists the worker for WaitFilled while it lives.
+    struct Listing
+    {
+        explicit Listing(Worker* worker);
+        ~Listing();
+        Worker* worker;
+    };
+    Listing listing_{this};
 };
 
 } // namespace tirl::audio
