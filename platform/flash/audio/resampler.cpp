@@ -114,11 +114,26 @@ void Resampler::Finish()
 
 std::size_t Resampler::Pull(Frame* out, std::size_t max)
 {
+    return Produce(max, !out, [out](std::size_t i, float left, float right) {
+        out[i] = {ToSample(left), ToSample(right)};
+    });
+}
+
+std::size_t Resampler::Pull(float* stereo, std::size_t max)
+{
+    return Produce(max, false, [stereo](std::size_t i, float left, float right) {
+        stereo[2 * i] = left;
+        stereo[2 * i + 1] = right;
+    });
+}
+
+template <class Put> std::size_t Resampler::Produce(std::size_t max, bool count, Put&& put)
+{
     std::size_t available = input_.size() / 2;
     if (Bypass()) {
         std::size_t n = std::min(max, available);
-        for (std::size_t i = 0; out && i < n; ++i)
-            out[i] = {ToSample(input_[2 * i]), ToSample(input_[2 * i + 1])};
+        for (std::size_t i = 0; !count && i < n; ++i)
+            put(i, input_[2 * i], input_[2 * i + 1]);
         input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(2 * n));
         return n;
     }
@@ -130,7 +145,7 @@ std::size_t Resampler::Pull(Frame* out, std::size_t max)
     const std::int64_t end = base_ + std::int64_t(available);
     std::size_t n = 0;
     while (n < max && produced_ < total && whole_ + half < end) {
-        if (out) {
+        if (!count) {
             double row = double(fraction_) * kPhases / double(target_);
             int r0 = std::min(int(row), kPhases - 1);
             float a = float(row - r0);
@@ -143,7 +158,7 @@ std::size_t Resampler::Pull(Frame* out, std::size_t max)
                 left += w * x[2 * t];
                 right += w * x[2 * t + 1];
             }
-            out[n] = {ToSample(left), ToSample(right)};
+            put(n, left, right);
         }
         ++n;
         ++produced_;

@@ -25,6 +25,8 @@ public:
     // Up to max frames that the input so far allows; with no out they are only counted,
     // which skips them for the cost of reading the input.
     std::size_t Pull(Frame* out, std::size_t max);
+    // The same as interleaved stereo floats, before they are rounded to frames.
+    std::size_t Pull(float* stereo, std::size_t max);
 
     // Input frames each side that one output frame depends on; 0 when the rates are equal.
     int Reach() const;
@@ -33,6 +35,7 @@ public:
 
 private:
     bool Bypass() const { return !kernel_; }
+    template <class Put> std::size_t Produce(std::size_t max, bool count, Put&& put);
 
     const std::uint64_t source_;
     const std::uint64_t target_;
