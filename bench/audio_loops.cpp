@@ -96,7 +96,9 @@ int main()
         }
         double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
         double seam = 0, between = 0;
-        for (long i = first + 64; i < last - 64; ++i) {
+        // From the second pass on: the first frames of the play are the resampler's edge
+        // where the sound starts from silence.
+        for (long i = first + std::max(64L, long(pass)); i < last - 64; ++i) {
             double r = std::abs(all[std::size_t(2 * i)] -
                                 (a * std::sin(w * double(i)) + b * std::cos(w * double(i))));
             double at = std::fmod(double(i - first), pass);

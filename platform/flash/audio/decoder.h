@@ -40,7 +40,6 @@ public:
     const std::string& Error() const { return error_; }
     double DurationSeconds() const { return duration_; }
     int SourceRate() const { return sourceRate_; }
-    int Reach() const { return resampler_->Reach(); }
 
     // From now on Read stops where the input ends (InputEnded), until Join or Finish.
     void HoldAtEnd() { holdAtEnd_ = true; }
