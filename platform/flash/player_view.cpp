@@ -14,7 +14,6 @@ namespace tirl::flash {
 
 namespace {
 
-constexpr int kPollMs = 80;
 constexpr int kHeader = 30;
 constexpr int kFooter = 20;
 constexpr int kMargin = 8;
@@ -95,8 +94,16 @@ QStringList NameLines(const QString& text, const QFont& font, int width)
 PlayerView::PlayerView(Player* player, QWidget* parent) : QWidget(parent), player_(player)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    poll_.setInterval(kPollMs);
-    QObject::connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
+    // No timer: an idle program sleeps. The engine says when something changed.
+    player_->Engine().SetChangeWatch([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Poll(); }, Qt::QueuedConnection);
+    });
+}
+
+PlayerView::~PlayerView()
+{
+    player_->Engine().SetChangeWatch(nullptr);
 }
 
 void PlayerView::SetHover(int slot)
@@ -126,13 +133,7 @@ void PlayerView::Poll()
 
 void PlayerView::showEvent(QShowEvent*)
 {
-    poll_.start();
     Poll();
-}
-
-void PlayerView::hideEvent(QHideEvent*)
-{
-    poll_.stop();
 }
 
 QRect PlayerView::PadRect(int slot) const
@@ -231,7 +232,7 @@ void PlayerView::paintEvent(QPaintEvent*)
         PaintPad(p, i);
 
     // Footer: the device, or why nothing can sound. The engine finds a device that comes or
-    // goes on its own; ChangeCount moves then, so the poll repaints this.
+    // goes on its own; ChangeCount moves then, and the engine's change watch repaints this.
     QRectF foot(0, height() - kFooter, width(), kFooter);
     const audio::Engine& engine = player_->Engine();
     p.setFont(UiFont(8, true));

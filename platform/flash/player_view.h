@@ -2,7 +2,6 @@
 // The player's face (layer-internal): twenty pads with their keys, names, volumes, loop
 // flags and what plays, the output switch and the master volume.
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -14,13 +13,15 @@ class PlayerView : public QWidget
 {
 public:
     PlayerView(Player* player, QWidget* parent);
+    ~PlayerView() override;
 
     // The slot whose pad holds the point, or -1.
     int SlotAtPoint(QPoint p) const;
     QRect PadRect(int slot) const;
     void SetHover(int slot);
     void SetMovieName(const QString& name);
-    // Repaints when the player or the engine changed since the last look.
+    // Repaints when the player or the engine changed since the last look. The engine's
+    // changes call it; the player's are told by its control.
     void Poll();
     // The footer's word on the audio device: that there is none, or its rate.
     QString DeviceText() const;
@@ -28,12 +29,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
 
 private:
     void PaintPad(class QPainter& p, int slot);
     Player* player_;
-    QTimer poll_;
     std::uint64_t seenEngine_ = ~0ull;
     std::uint64_t seenPlayer_ = ~0ull;
     int hover_ = -1;

@@ -95,6 +95,8 @@ void TShockwaveFlash::SetVariable(const WideString& name, const WideString& valu
     const std::string n = FromWide(name), v = FromWide(value);
     Record("var", n, v);
     player_->SetVariable(n, v);
+    if (tirl::flash::PlayerView* face = view_->View())
+        face->Poll();
 }
 
 void TShockwaveFlash::DefaultWindowProc(TMessage& message)

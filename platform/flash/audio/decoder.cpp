@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace tirl::audio {
 
@@ -21,6 +23,10 @@ constexpr sf_count_t kChunkFrames = 1024;
 constexpr int kMaxChannels = 8; // what SDL can mix down to stereo
 // Beyond this the resampler's filter grows without need: no real sound file is faster.
 constexpr int kMaxRate = 384000;
+// What a header parse gets to start with, and how often it may ask for more.
+constexpr sf_count_t kFirstRead = 64 * 1024;
+constexpr int kMaxParses = 8;
+constexpr sf_count_t kMostRead = 16 * 1024 * 1024;
 
 std::string OpenError(int error)
 {
@@ -72,6 +78,108 @@ void SetOpenHook(std::function<void(const std::string& hostPath)> hook)
     openHook = std::move(hook);
 }
 
+// The file as libsndfile sees it. While a header is parsed, reads are served from bytes
+// fetched beforehand and what is missing is only noted; afterwards they go to the file.
+struct Decoder::FileInput
+{
+    FileInput(int descriptor, sf_count_t bytes) : fd(descriptor), size(bytes) {}
+    ~FileInput() { ::close(fd); }
+    FileInput(const FileInput&) = delete;
+    FileInput& operator=(const FileInput&) = delete;
+
+    struct Range
+    {
+        sf_count_t at;
+        std::string bytes;
+    };
+
+    // Reads the bytes from the file into the ones kept for a parse.
+    void Fetch(sf_count_t at, sf_count_t length)
+    {
+        length = std::min(length, end - at);
+        if (length <= 0)
+            return;
+        std::string bytes(std::size_t(length), '\0');
+        sf_count_t got = ReadFile(bytes.data(), at, length);
+        bytes.resize(std::size_t(got));
+        if (got < length && error == 0)
+            end = at + got; // the file is shorter than it said
+        kept.push_back({at, std::move(bytes)});
+    }
+
+    void Direct()
+    {
+        direct = true;
+        kept.clear();
+        kept.shrink_to_fit();
+    }
+
+    sf_count_t ReadFile(char* dst, sf_count_t at, sf_count_t length)
+    {
+        sf_count_t got = 0;
+        while (got < length) {
+            ssize_t n = ::pread(fd, dst + got, std::size_t(length - got), off_t(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
+
+    sf_count_t Read(char* dst, sf_count_t length)
+    {
+        length = std::max<sf_count_t>(0, std::min(length, end - pos));
+        sf_count_t got = 0;
+        if (direct) {
+            got = ReadFile(dst, pos, length);
+        } else {
+            while (got < length) {
+                auto in = std::find_if(kept.begin(), kept.end(), [&](const Range& r) {
+                    return r.at <= pos + got && pos + got < r.at + sf_count_t(r.bytes.size());
+                });
+                if (in == kept.end()) {
+                    misses.emplace_back(pos + got, length - got);
+                    break;
+                }
+                sf_count_t from = pos + got - in->at;
+                sf_count_t n = std::min(length - got, sf_count_t(in->bytes.size()) - from);
+                std::memcpy(dst + got, in->bytes.data() + from, std::size_t(n));
+                got += n;
+            }
+        }
+        pos += got;
+        return got;
+    }
+
+    static sf_count_t Length(void* self) { return static_cast<FileInput*>(self)->size; }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+    {
+        auto* in = static_cast<FileInput*>(self);
+        sf_count_t base = whence == SEEK_CUR ? in->pos : whence == SEEK_END ? in->size : 0;
+        in->pos = std::max<sf_count_t>(0, base + offset);
+        return in->pos;
+    }
+    static sf_count_t ReadBytes(void* dst, sf_count_t count, void* self)
+    {
+        return static_cast<FileInput*>(self)->Read(static_cast<char*>(dst), count);
+    }
+    static sf_count_t Tell(void* self) { return static_cast<FileInput*>(self)->pos; }
+    static inline SF_VIRTUAL_IO io = {&Length, &Seek, &ReadBytes, nullptr, &Tell};
+
+    const int fd;
+    const sf_count_t size;
+    sf_count_t end = size; // where the file's bytes end, as far as is known
+    sf_count_t pos = 0;
+    bool direct = false;
+    int error = 0; // errno of a failed read
+    std::vector<Range> kept;
+    std::vector<std::pair<sf_count_t, sf_count_t>> misses;
+};
+
 std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRate, std::string& reason)
 {
     RunOpenHook(hostPath);
@@ -94,18 +202,39 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
     int flags = fcntl(fd, F_GETFL);
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
+    auto input = std::make_unique<FileInput>(fd, sf_count_t(st.st_size));
     SF_INFO info{};
-    SNDFILE* file;
-    {
-        // libsndfile keeps the error of a failed open in globals: one open at a time.
-        static std::mutex openMutex;
-        std::lock_guard lock(openMutex);
-        file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); // closes fd, also on failure
-        if (!file)
-            reason = SoundFileError(sf_error(nullptr));
+    SNDFILE* file = nullptr;
+    // libsndfile keeps the error of a failed open in globals, so opens take turns; but the
+    // header is parsed from bytes read beforehand, so a read that hangs holds up only this
+    // thread. Bytes the parse wanted and did not find are read, and the parse runs again.
+    sf_count_t more = kFirstRead;
+    input->Fetch(0, more);
+    for (int attempt = 0;; ++attempt) {
+        input->misses.clear();
+        {
+            static std::mutex openMutex;
+            std::lock_guard lock(openMutex);
+            file = sf_open_virtual(&FileInput::io, SFM_READ, &info, input.get());
+            if (!file && input->misses.empty())
+                reason = SoundFileError(sf_error(nullptr));
+        }
+        if (input->misses.empty())
+            break;
+        if (file)
+            sf_close(file);
+        file = nullptr;
+        if (input->error != 0 || attempt == kMaxParses) {
+            reason = input->error != 0 ? OpenError(input->error) : "damaged or cut-off sound file";
+            break;
+        }
+        more = std::min(more * 4, kMostRead);
+        for (auto [at, length] : std::vector(input->misses))
+            input->Fetch(at, std::max(length, more));
     }
     if (!file)
         return nullptr;
+    input->Direct();
     std::string unfit;
     if (info.channels < 1 || info.samplerate < 1)
         unfit = "damaged or cut-off sound file";
@@ -130,6 +259,7 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
     }
     std::unique_ptr<Decoder> decoder(new Decoder);
     decoder->file_ = file;
+    decoder->input_ = std::move(input);
     decoder->downmix_ = downmix;
     decoder->resampler_ = std::make_unique<Resampler>(info.samplerate, deviceRate);
     decoder->channels_ = info.channels;
@@ -166,6 +296,7 @@ void Decoder::CloseInput()
         sf_close(file_);
     downmix_ = nullptr;
     file_ = nullptr;
+    input_.reset();
     memory_.reset();
 }
 
@@ -193,6 +324,7 @@ bool Decoder::Join(std::unique_ptr<Decoder> next)
         return false;
     CloseInput();
     file_ = std::exchange(next->file_, nullptr);
+    input_ = std::move(next->input_);
     downmix_ = std::exchange(next->downmix_, nullptr);
     memory_ = std::move(next->memory_);
     memoryAt_ = 0;
@@ -239,6 +371,8 @@ bool Decoder::Refill()
     if (got <= 0) {
         if (int e = sf_error(file_); e != SF_ERR_NO_ERROR)
             error_ = std::string("read error: ") + sf_error_number(e);
+        else if (input_ && input_->error != 0)
+            error_ = std::string("read error: ") + std::strerror(input_->error);
         if (downmix_) {
             SDL_AudioStreamFlush(downmix_);
             PushDownmixed();

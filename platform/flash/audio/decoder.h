@@ -16,7 +16,8 @@ namespace tirl::audio {
 
 // Reads a host sound file with libsndfile and converts it to stereo frames at the device
 // rate: channels are mapped first, then the rate is converted. Only regular files are opened, without
-// blocking, so a FIFO or a device node can never hang the thread that asks.
+// blocking, so a FIFO or a device node can never hang the thread that asks. A file whose open or
+// read hangs (a dead network share) holds up the thread that reads it and no other.
 //
 // A loop is one signal: when the input ends, another decoder's input (the file opened
 // again, or the same frames from memory) can be joined on, and the rate conversion goes on
@@ -60,7 +61,9 @@ private:
     void Push(const float* stereo, std::size_t frames);
     void CloseInput();
 
+    struct FileInput;
     sf_private_tag* file_ = nullptr;
+    std::unique_ptr<FileInput> input_;    // what file_ reads through
     _SDL_AudioStream* downmix_ = nullptr; // more than two channels to stereo, at the file's rate
     std::shared_ptr<const std::vector<float>> memory_;
     std::size_t memoryAt_ = 0;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 namespace tirl::audio {
@@ -11,15 +14,7 @@ namespace {
 class SdlDevice : public AudioDevice
 {
 public:
-    SdlDevice()
-    {
-        // The program must end on a signal like any other.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            initError_ = SDL_GetError();
-        else
-            started_ = true;
-    }
+    SdlDevice() { StartAudio(); }
 
     ~SdlDevice() override
     {
@@ -31,7 +26,7 @@ public:
     bool Open(int rate, int periodFrames, Callback callback, void* user, DeviceSpec& got,
               std::string& error) override
     {
-        if (!started_) {
+        if (!started_ && !StartAudio()) {
             error = initError_;
             return false;
         }
@@ -47,14 +42,25 @@ public:
         SDL_AudioSpec have{};
         // The device's own rate saves a second resampling inside SDL; format and channels
         // stay ours and SDL converts them if it must.
+        {
+            std::lock_guard lock(mutex_);
+            asleep_ = false;
+            closing_ = false;
+        }
         id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (id_ == 0) {
             error = SDL_GetError();
             if (error.empty())
                 error = "no audio device";
+            // The next try chooses the driver again.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            started_ = false;
             return false;
         }
         got = {have.freq, 2, int(have.samples)};
+        // The disk driver's file is a timeline of what played: asleep, it would lose its silences.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        mayRest_ = !(driver && std::strcmp(driver, "disk") == 0);
         return true;
     }
 
@@ -66,34 +72,69 @@ public:
 
     void Close() override
     {
-        if (id_)
-            SDL_CloseAudioDevice(id_);
+        if (!id_)
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        SDL_CloseAudioDevice(id_);
         id_ = 0;
     }
 
-    void Lock() override
-    {
-        if (id_)
-            SDL_LockAudioDevice(id_);
-    }
-
-    void Unlock() override
-    {
-        if (id_)
-            SDL_UnlockAudioDevice(id_);
-    }
+    // Our own lock rather than SDL's: SDL holds its lock while its thread sleeps in the callback.
+    void Lock() override { mutex_.lock(); }
+    void Unlock() override { mutex_.unlock(); }
 
     bool Lost() override { return id_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
 
+    void Wake() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!asleep_)
+                return;
+            asleep_ = false;
+        }
+        wake_.notify_all();
+    }
+
+    bool Asleep() override { return asleep_; }
+
 private:
+    bool StartAudio()
+    {
+        // The program must end on a signal like any other.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        initError_ = started_ ? "" : SDL_GetError();
+        return started_;
+    }
+
+    // SDL pausing a device still runs its thread and the sound server's stream; so while
+    // nothing sounds, SDL's thread waits here instead, and the stream runs dry and rests.
     static void Trampoline(void* self, Uint8* stream, int bytes)
     {
         auto* device = static_cast<SdlDevice*>(self);
-        device->callback_(device->user_, reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+        std::unique_lock lock(device->mutex_);
+        device->wake_.wait(lock, [device] { return !device->asleep_ || device->closing_; });
+        if (device->closing_) {
+            std::memset(stream, 0, std::size_t(bytes));
+            return;
+        }
+        bool quiet = device->callback_(device->user_, reinterpret_cast<float*>(stream),
+                                       bytes / int(2 * sizeof(float)));
+        device->asleep_ = quiet && device->mayRest_;
     }
 
     bool started_ = false;
     std::string initError_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> asleep_{false};
+    bool closing_ = false;
+    bool mayRest_ = true;
     SDL_AudioDeviceID id_ = 0;
     Callback callback_ = nullptr;
     void* user_ = nullptr;

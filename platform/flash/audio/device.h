@@ -13,7 +13,9 @@ namespace tirl::audio {
 class AudioDevice
 {
 public:
-    using Callback = void (*)(void* user, float* stereo, int frames);
+    // True when the output stays silent from now on until Wake: the device may then stop
+    // calling back, so that an idle program sleeps.
+    using Callback = bool (*)(void* user, float* stereo, int frames);
 
     virtual ~AudioDevice() = default;
     // Opens the default output, paused. The rate that comes back may differ from the one asked
@@ -26,14 +28,20 @@ public:
     // Holds the callback off between the two calls.
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
-    // The opened device has gone away (unplugged, the sound server ended).
+    // The opened device has gone away (unplugged, the sound server ended). Seen only while
+    // it calls back.
     virtual bool Lost() = 0;
+    // Calls back again after the callback said it had nothing to play. Not under Lock.
+    virtual void Wake() {}
+    // It has stopped calling back until Wake.
+    virtual bool Asleep() { return false; }
 };
 
 using DeviceFactory = std::function<std::unique_ptr<AudioDevice>()>;
 
-// SDL's default output for the driver that SDL_AUDIODRIVER names. SDL's audio subsystem is
-// started once, when the object is made; when that fails, every Open fails with its reason.
+// SDL's default output for the driver that SDL_AUDIODRIVER names (or the first that works).
+// After an open that failed SDL's audio subsystem is started again for the next, so that a
+// sound server that comes up later is found: SDL keeps the driver it chose at the start.
 std::unique_ptr<AudioDevice> MakeSdlDevice();
 
 // What engines made from now on open; an empty factory brings SDL back.

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <optional>
+#include <semaphore.h>
 #include <thread>
 #include <utility>
 
@@ -15,12 +18,56 @@ namespace tirl::audio {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kPreferredRate = 48000;
-// How often an open device is checked, and how long the first retry waits when there is
-// none; each failed try doubles the wait up to the longest.
+// How often a device that plays is checked, and how long the first retry waits when there is
+// none; each failed try doubles the wait up to the longest. A sleeping device is not checked.
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 constexpr auto kFirstRetry = std::chrono::milliseconds(100);
-constexpr auto kLongestRetry = std::chrono::seconds(5);
+constexpr auto kLongestRetry = std::chrono::seconds(1);
+// Silent periods before the device may sleep: the limiter lets out what it holds meanwhile.
+constexpr int kQuietPeriods = 3;
+
+// Wakes the device thread. Posting takes no lock and allocates nothing, so the audio
+// callback may post.
+class Signal
+{
+public:
+    Signal() { sem_init(&sem_, 0, 0); }
+    ~Signal() { sem_destroy(&sem_); }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    void Post()
+    {
+        if (!pending_.exchange(true, std::memory_order_acq_rel))
+            sem_post(&sem_);
+    }
+
+    // Until posted or, when given, until then. What was posted before the return is seen by
+    // what the caller does next.
+    void Wait(std::optional<Clock::time_point> until)
+    {
+        int result;
+        if (until) {
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until->time_since_epoch()).count();
+            timespec at{time_t(ns / 1000000000), long(ns % 1000000000)};
+            do
+                result = sem_clockwait(&sem_, CLOCK_MONOTONIC, &at);
+            while (result != 0 && errno == EINTR);
+        } else {
+            do
+                result = sem_wait(&sem_);
+            while (result != 0 && errno == EINTR);
+        }
+        pending_.store(false, std::memory_order_release);
+    }
+
+private:
+    sem_t sem_;
+    std::atomic<bool> pending_{false};
+};
 
 bool ValidSlot(int slot)
 {
@@ -61,20 +108,41 @@ struct Engine::State
         bool device_;
     };
 
-    static void Callback(void* self, float* stereo, int frames)
+    static bool Callback(void* self, float* stereo, int frames)
     {
-        static_cast<State*>(self)->mixer.Render(stereo, frames);
+        State& s = *static_cast<State*>(self);
+        s.mixer.Render(stereo, frames);
+        // What changed while it played (a sound ended, a file failed) goes on to the watch.
+        std::uint64_t now = s.changes.load(std::memory_order_acquire);
+        if (now != s.changesMixed) {
+            s.changesMixed = now;
+            s.signal->Post();
+        }
+        if (!s.mixer.Idle()) {
+            s.quietPeriods = 0;
+            return false;
+        }
+        return ++s.quietPeriods >= kQuietPeriods;
     }
 
     bool TryOpen();
     void Rebuild(int rate);
     void Watch();
+    void TellWatch();
+    // After a call that may have woken the mixer or changed what the view shows.
+    void Touched();
 
     const int periodFrames;
-    std::atomic<std::uint64_t> changes{0};
+    const std::shared_ptr<std::atomic<std::uint64_t>> changeCount =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::atomic<std::uint64_t>& changes = *changeCount;
     Mixer mixer{changes};
-    std::unique_ptr<Worker> worker;
+    const std::shared_ptr<Signal> signal = std::make_shared<Signal>();
+    std::shared_ptr<Worker> worker;
     std::unique_ptr<AudioDevice> device;
+    // The callback's own.
+    std::uint64_t changesMixed = 0;
+    int quietPeriods = 0;
 
     // The device, the rate the slots are decoded for and the slots change under it: the GUI
     // thread's calls and the device thread take it. The callback never does.
@@ -86,16 +154,18 @@ struct Engine::State
     mutable std::mutex slotsMutex;
     std::array<std::shared_ptr<Sound>, kSlotCount> slots;
 
-    std::mutex watchMutex;
-    std::condition_variable watchWake;
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     std::thread watcher;
+    // The device thread's: what the watch was last told.
+    std::uint64_t changesTold = 0;
+    std::mutex watchMutex;
+    std::function<void()> watch;
 };
 
 Engine::State::State(int period) : periodFrames(std::clamp(period, 64, 8192))
 {
     spec = {kPreferredRate, 2, periodFrames};
-    worker = std::make_unique<Worker>(changes);
+    worker = Worker::Make(changeCount, [signal = signal] { signal->Post(); });
     device = MakeDevice();
     // The first open waits, as a program's start does; later ones happen on the device thread.
     TryOpen();
@@ -108,11 +178,8 @@ Engine::State::State(int period) : periodFrames(std::clamp(period, 64, 8192))
 
 Engine::State::~State()
 {
-    {
-        std::lock_guard lock(watchMutex);
-        stopping = true;
-    }
-    watchWake.notify_one();
+    stopping = true;
+    signal->Post();
     if (watcher.joinable())
         watcher.join();
     {
@@ -120,6 +187,7 @@ Engine::State::~State()
         device->Close();
         open = false;
     }
+    worker->Stop();
     worker.reset();
     device.reset();
 }
@@ -173,16 +241,17 @@ void Engine::State::Rebuild(int rate)
 void Engine::State::Watch()
 {
     auto retry = std::chrono::duration_cast<std::chrono::milliseconds>(kFirstRetry);
-    for (;;) {
-        {
-            std::unique_lock lock(watchMutex);
-            watchWake.wait_for(lock, open ? kWatchInterval : retry, [this] { return stopping; });
-            if (stopping)
-                return;
-        }
-        if (open) {
-            if (!device->Lost())
-                continue;
+    Clock::time_point due = Clock::now() + retry;
+    while (!stopping) {
+        if (!open)
+            signal->Wait(due);
+        else if (device->Asleep())
+            signal->Wait(std::nullopt);
+        else
+            signal->Wait(Clock::now() + kWatchInterval);
+        if (stopping)
+            return;
+        if (open && device->Lost()) {
             {
                 std::lock_guard lock(stateMutex);
                 device->Close();
@@ -192,10 +261,34 @@ void Engine::State::Watch()
             }
             changes.fetch_add(1, std::memory_order_release);
             retry = kFirstRetry;
-        } else if (!TryOpen()) {
-            retry = std::min<std::chrono::milliseconds>(retry * 2, kLongestRetry);
+            due = Clock::now() + retry;
+        } else if (!open && Clock::now() >= due) {
+            if (TryOpen())
+                retry = kFirstRetry;
+            else
+                retry = std::min<std::chrono::milliseconds>(retry * 2, kLongestRetry);
+            due = Clock::now() + retry;
         }
+        TellWatch();
     }
+}
+
+void Engine::State::TellWatch()
+{
+    std::uint64_t now = changes.load(std::memory_order_acquire);
+    if (now == changesTold)
+        return;
+    changesTold = now;
+    std::lock_guard lock(watchMutex);
+    if (watch)
+        watch();
+}
+
+void Engine::State::Touched()
+{
+    if (open)
+        device->Wake();
+    signal->Post();
 }
 
 Engine::Engine(int periodFrames) : state_(std::make_unique<State>(periodFrames)) {}
@@ -245,6 +338,7 @@ void Engine::Assign(int slot, const std::string& hostPath)
     if (next)
         s.worker->Load(std::move(next));
     s.changes.fetch_add(1, std::memory_order_release);
+    s.signal->Post();
 }
 
 void Engine::SetSlotVolume(int slot, int percent)
@@ -290,6 +384,7 @@ void Engine::Trigger(int slot)
             return;
         streams = s.mixer.Trigger(slot, sound);
     }
+    s.Touched();
     if (streams)
         s.worker->Wake();
 }
@@ -298,15 +393,21 @@ void Engine::Stop(int slot)
 {
     if (!ValidSlot(slot))
         return;
-    State::Hold hold(*state_);
-    state_->mixer.Stop(slot);
+    {
+        State::Hold hold(*state_);
+        state_->mixer.Stop(slot);
+    }
+    state_->signal->Post();
 }
 
 void Engine::StopAll()
 {
-    State::Hold hold(*state_);
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        state_->mixer.Stop(slot);
+    {
+        State::Hold hold(*state_);
+        for (int slot = 0; slot < kSlotCount; ++slot)
+            state_->mixer.Stop(slot);
+    }
+    state_->signal->Post();
 }
 
 SlotInfo Engine::Info(int slot) const
@@ -340,9 +441,17 @@ std::uint64_t Engine::ChangeCount() const
     return state_->changes.load(std::memory_order_acquire);
 }
 
+void Engine::SetChangeWatch(std::function<void()> watch)
+{
+    std::lock_guard lock(state_->watchMutex);
+    state_->watch = std::move(watch);
+}
+
 MixCounters Engine::Counters() const
 {
-    return state_->mixer.Counters();
+    MixCounters counters = state_->mixer.Counters();
+    counters.asleep = state_->open && state_->device->Asleep();
+    return counters;
 }
 
 } // namespace tirl::audio

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,16 +43,19 @@
 //   the slot. A shorter file is held whole in memory and plays on from there whatever
 //   happens to the file.
 //   Samples that are not numbers play as silence.
-// - A file whose open hangs (a slow or network disk) holds up only its own slot.
+// - A file whose open or read hangs (a slow or dead network disk) holds up only its own
+//   slot, and never the engine's end.
 // - Without an audio device every call is still accepted and slots still load, but nothing
 //   plays: Trigger does nothing. The engine watches for the device to go away and for one
-//   to appear, and opens it (retrying ever less often, up to every 5 s) on a thread of its
-//   own. When the device goes, sounds that play once end and loops wait; when one comes,
+//   to appear, and opens it (retrying ever less often, up to every second) on a thread of
+//   its own. When the device goes, sounds that play once end and loops wait; when one comes,
 //   at another rate every file is decoded again for it, and the loops that were playing
 //   start again from their start (at the same rate they simply go on).
+// - While nothing sounds or fades the device sleeps, and so do the engine's threads; a
+//   trigger wakes it. A device lost meanwhile is seen once it plays again.
 //
 // Changes. ChangeCount grows whenever a slot's status or playing state changes, from
-// whichever thread; a GUI polls it from a 50-100 ms timer and reads Info when it moved.
+// whichever thread; the change watch hears of it soon after, so a GUI needs no timer.
 namespace tirl::audio {
 
 constexpr int kSlotCount = 20;
@@ -88,6 +92,7 @@ struct MixCounters
     // ... and when its first frame leaves the engine's buffer for SDL (after the frames
     // before it in that buffer and the limiter's delay)
     std::int64_t lastStartOutNs = 0;
+    bool asleep = false; // the device sleeps, as nothing sounds
 };
 
 class Engine
@@ -120,6 +125,10 @@ public:
     SlotInfo Info(int slot) const;
     bool IsPlaying(int slot) const;
     std::uint64_t ChangeCount() const;
+    // Called on a thread of the engine soon after ChangeCount moved (within a device period
+    // while sounds play), never inside a call to the engine; once this returns, the previous
+    // watch is not called any more. An empty function removes it.
+    void SetChangeWatch(std::function<void()> watch);
     MixCounters Counters() const; // for tests and benchmarks
 
 private:

@@ -338,6 +338,14 @@ void Mixer::Rebind(int slot, Sound* sound)
     voice.fadeIn = 0;
 }
 
+bool Mixer::Idle() const
+{
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (voices_[slot].active || tails_[slot].at < tails_[slot].length)
+            return false;
+    return true;
+}
+
 MixCounters Mixer::Counters() const
 {
     return {framesMixed_.load(std::memory_order_relaxed), underrunFrames_.load(std::memory_order_relaxed),

@@ -40,6 +40,9 @@ public:
     void SetMaster(int percent) { master_.store(percent, std::memory_order_relaxed); }
     void SetSwitch(bool on) { on_.store(on, std::memory_order_relaxed); }
     bool IsPlaying(int slot) const { return playing_[slot].load(std::memory_order_acquire); }
+    // No voice plays, waits or fades: Render gives silence until a trigger (once the
+    // limiter has let out what it holds). Where Render may run.
+    bool Idle() const;
     MixCounters Counters() const;
 
 private:

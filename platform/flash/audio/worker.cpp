@@ -20,8 +20,10 @@ constexpr auto kTopUpInterval = std::chrono::milliseconds(20);
 // without a trigger is found this soon.
 constexpr auto kIdleInterval = std::chrono::milliseconds(100);
 constexpr std::size_t kScratchFrames = 4096;
-// Files that hang in their open each hold one.
-constexpr int kLoaders = 3;
+// Files that hang each hold one; beyond this, jobs wait for a loader to come free.
+constexpr std::size_t kMaxLoaders = 2 * kSlotCount;
+// How long a stop waits for threads that are busy before it leaves them to end on their own.
+constexpr auto kStopWait = std::chrono::milliseconds(250);
 
 std::mutex listMutex;
 std::vector<Worker*> listed;
@@ -69,38 +71,54 @@ bool Worker::WaitRound(std::chrono::steady_clock::time_point deadline)
     }
 }
 
-Worker::Worker(std::atomic<std::uint64_t>& changes) : changes_(changes), scratch_(kScratchFrames)
+std::shared_ptr<Worker> Worker::Make(std::shared_ptr<std::atomic<std::uint64_t>> changes,
+                                     std::function<void()> changed)
 {
+    auto worker = std::make_shared<Worker>(std::move(changes), std::move(changed));
     try {
-        for (int i = 0; i < kLoaders; ++i)
-            loaders_.emplace_back([this] { RunLoader(); });
-        streamer_ = std::thread([this] { RunStreamer(); });
+        worker->streamer_ = std::thread([self = worker] {
+            self->RunStreamer();
+            std::lock_guard lock(self->mutex_);
+            self->streamerEnded_ = true;
+            self->ended_.notify_all();
+        });
     } catch (const std::system_error&) {
         // Loads then fail at once instead of waiting for a thread that never comes.
     }
+    return worker;
 }
 
-Worker::~Worker()
+Worker::Worker(std::shared_ptr<std::atomic<std::uint64_t>> changes, std::function<void()> changed)
+    : changeCount_(std::move(changes)), changes_(*changeCount_), changed_(std::move(changed)),
+      scratch_(kScratchFrames)
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
+}
+
+// Runs once every thread has been joined or left to end on its own.
+Worker::~Worker() = default;
+
+void Worker::Stop()
+{
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
     loaderWake_.notify_all();
     streamerWake_.notify_one();
-    for (std::thread& loader : loaders_)
-        loader.join();
+    ended_.wait_for(lock, kStopWait, [this] {
+        return (streamerEnded_ || !streamer_.joinable()) &&
+               std::all_of(loaders_.begin(), loaders_.end(), [](const Loader& l) { return l.ended; });
+    });
+    // A thread that has not ended is in a file that hangs; it holds its own share of this.
+    for (Loader& loader : loaders_)
+        loader.ended ? loader.thread.join() : loader.thread.detach();
     if (streamer_.joinable())
-        streamer_.join();
+        streamerEnded_ ? streamer_.join() : streamer_.detach();
 }
 
 void Worker::Load(std::shared_ptr<Sound> sound)
 {
-    if (loaders_.empty() || !streamer_.joinable()) {
-        Fail(*sound, "the decoder thread could not start");
-        return;
-    }
-    Post({std::move(sound), JobKind::Load});
+    Sound& s = *sound;
+    if (!streamer_.joinable() || !Post({std::move(sound), JobKind::Load}))
+        Fail(s, "the decoder thread could not start");
 }
 
 void Worker::Retire(std::shared_ptr<Sound> sound)
@@ -121,34 +139,68 @@ void Worker::Wake()
     streamerWake_.notify_one();
 }
 
-void Worker::Post(Job job)
+bool Worker::Post(Job job)
 {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    loaderWake_.notify_one();
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    return WakeLoaders();
 }
 
-void Worker::RunLoader()
+bool Worker::WakeLoaders()
 {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            loaderWake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
-                return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+    std::vector<const Sound*> startable;
+    for (const Job& job : jobs_)
+        if (std::find(busy_.begin(), busy_.end(), job.sound.get()) == busy_.end() &&
+            std::find(startable.begin(), startable.end(), job.sound.get()) == startable.end())
+            startable.push_back(job.sound.get());
+    while (startable.size() > idleLoaders_ + startingLoaders_ && loaders_.size() < kMaxLoaders &&
+           !stopping_) {
+        Loader& loader = loaders_.emplace_back();
+        try {
+            loader.thread = std::thread([self = shared_from_this(), &loader] { self->RunLoader(loader); });
+        } catch (const std::system_error&) {
+            loaders_.pop_back();
+            break;
         }
-        if (job.sound->superseded.load(std::memory_order_relaxed))
-            continue;
-        if (job.kind == JobKind::Load)
-            LoadHead(job.sound);
-        else
-            OpenForPlay(job.sound, job.seq, job.kind == JobKind::Reopen);
+        ++startingLoaders_;
     }
+    loaderWake_.notify_all();
+    return !loaders_.empty();
+}
+
+void Worker::RunLoader(Loader& self)
+{
+    std::unique_lock lock(mutex_);
+    --startingLoaders_;
+    while (!stopping_) {
+        auto job = std::find_if(jobs_.begin(), jobs_.end(), [this](const Job& j) {
+            return std::find(busy_.begin(), busy_.end(), j.sound.get()) == busy_.end();
+        });
+        if (job == jobs_.end()) {
+            ++idleLoaders_;
+            loaderWake_.wait(lock);
+            --idleLoaders_;
+            continue;
+        }
+        Job taken = std::move(*job);
+        jobs_.erase(job);
+        const Sound* which = taken.sound.get();
+        busy_.push_back(which);
+        lock.unlock();
+        if (!taken.sound->superseded.load(std::memory_order_relaxed)) {
+            if (taken.kind == JobKind::Load)
+                LoadHead(taken.sound);
+            else
+                OpenForPlay(taken.sound, taken.seq, taken.kind == JobKind::Reopen);
+            if (changed_)
+                changed_();
+        }
+        taken = {};
+        lock.lock();
+        std::erase(busy_, which);
+    }
+    self.ended = true;
+    ended_.notify_all();
 }
 
 void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
@@ -262,7 +314,7 @@ void Worker::AskLoader(const std::shared_ptr<Sound>& sound, JobKind kind)
     s.opened.reset();
     s.openError.clear();
     jobs_.push_back({sound, kind, ++s.requestSeq});
-    loaderWake_.notify_one();
+    WakeLoaders();
 }
 
 bool Worker::Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,13 +21,24 @@ namespace tirl::audio {
 // opened and never opens a file itself, so a file whose open hangs (a slow or network disk)
 // holds up only its own sound: the other loaders go on with the others. The streamer
 // sleeps while nothing streams and wakes every few milliseconds while something does.
-class Worker
+//
+// Loaders start as jobs come: every sound can have one at work, one job at a time, so a
+// file that hangs keeps one thread and no other sound waits for it. The threads share the
+// worker: one stuck in a file when the worker stops is left to end on its own, and nothing
+// it touches goes away under it.
+class Worker : public std::enable_shared_from_this<Worker>
 {
 public:
-    explicit Worker(std::atomic<std::uint64_t>& changes);
+    // `changed` is called on a loader thread after each of its jobs.
+    static std::shared_ptr<Worker> Make(std::shared_ptr<std::atomic<std::uint64_t>> changes,
+                                        std::function<void()> changed);
+    Worker(std::shared_ptr<std::atomic<std::uint64_t>> changes, std::function<void()> changed);
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
+
+    // Ends the threads; returns at once for those that a file holds up.
+    void Stop();
 
     // Decodes the sound's head for its rate, then marks it Ready or Failed.
     void Load(std::shared_ptr<Sound> sound);
@@ -55,9 +68,18 @@ private:
         std::uint64_t seq = 0;
     };
 
-    void RunLoader();
+    struct Loader
+    {
+        std::thread thread;
+        bool ended = false;
+    };
+
+    void RunLoader(Loader& self);
     void RunStreamer();
-    void Post(Job job);
+    // With mutex_ held: wakes the loaders and starts more if jobs are left for none. False
+    // when no loader exists.
+    bool WakeLoaders();
+    bool Post(Job job);
     void LoadHead(const std::shared_ptr<Sound>& sound);
     void OpenForPlay(const std::shared_ptr<Sound>& sound, std::uint64_t seq, bool again);
     // Hands the opening of a file to a loader thread; Request() collects what it opened.
@@ -72,7 +94,9 @@ private:
     bool WaitRound(std::chrono::steady_clock::time_point deadline);
     void Fail(Sound& sound, const std::string& reason);
 
+    const std::shared_ptr<std::atomic<std::uint64_t>> changeCount_;
     std::atomic<std::uint64_t>& changes_;
+    const std::function<void()> changed_;
 
     std::mutex mutex_;
     std::condition_variable loaderWake_;
@@ -92,7 +116,11 @@ private:
     std::vector<std::shared_ptr<Sound>> streams_;
     std::vector<Frame> scratch_;
 
-    std::vector<std::thread> loaders_;
+    // Loaders, the sounds they work on, and those waiting for a job.
+    std::list<Loader> loaders_;
+    std::vector<const Sound*> busy_;
+    std::size_t idleLoaders_ = 0;
+    std::size_t startingLoaders_ = 0;
     std::thread streamer_;
 
     // Lists the worker for WaitFilled while it lives.
@@ -103,6 +131,8 @@ private:
         Worker* worker;
     };
     Listing listing_{this};
+    bool streamerEnded_ = false;
+    std::condition_variable ended_;
 };
 
 } // namespace tirl::audio

@@ -108,10 +108,15 @@ TEST_F(PlayerFace, BeforePlayTheMovieNameShows)
 class PlayerWithoutDevice : public FlashTest
 {
 protected:
+    // Throughout: the engine looks for a device again while it has none.
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         FlashTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FlashTest::TearDown();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 };
