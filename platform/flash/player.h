@@ -46,8 +46,17 @@ public:
     const std::string& PreSwitch() const { return preSwitch_; }
     const std::string& PreVol() const { return preVol_; }
 
-    audio::Engine& Engine() { return *engine_; }
-    const audio::Engine& Engine() const { return *engine_; }
+    // The engine, and the sound libraries and device behind it, open on first need: a bind
+    // of a file, a press, or the view once it has shown the window (so that the window does
+    // not wait for the device). Engine() opens it; StartedEngine() does not.
+    void StartEngine();
+    const audio::Engine* StartedEngine() const { return engine_.get(); }
+    audio::Engine& Engine()
+    {
+        StartEngine();
+        return *engine_;
+    }
+    const audio::Engine& Engine() const { return const_cast<Player*>(this)->Engine(); }
     // Grows with every change the view shows that does not come from the engine.
     std::uint64_t Revision() const { return revision_; }
 
