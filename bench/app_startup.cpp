@@ -37,6 +37,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,7 @@ struct Xvfb
             return false;
         pid = fork();
         if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with the bench, however it ends
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             int devnull = open("/dev/null", O_WRONLY);
@@ -139,6 +141,7 @@ public:
         long long start = NowNs();
         pid_t pid = fork();
         if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (chdir(dir.c_str()) != 0)
                 _exit(126);
             int devnull = open("/dev/null", O_WRONLY);
@@ -234,6 +237,7 @@ double Instructions(const std::vector<std::string>& argv, const std::string& dir
 {
     pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         setenv("LD_PRELOAD", TIRL_FIRST_FLUSH_HOOK, 1);
