@@ -60,14 +60,31 @@ std::string FileName(const std::string& windowsPath)
 
 } // namespace
 
-Player::Player() : engine_(std::make_unique<audio::Engine>())
+Player::Player() = default;
+
+void Player::StartEngine()
 {
+    if (engine_)
+        return;
+    engine_ = std::make_unique<audio::Engine>();
+    // No file is bound before the engine exists (a bind starts it), so what the slots hold
+    // so far is their volume and loop flag.
     for (int i = 0; i < kSlotCount; ++i) {
-        engine_->SetSlotVolume(i, 100);
-        engine_->SetLoop(i, false);
+        engine_->SetSlotVolume(i, slots_[i].volume);
+        engine_->SetLoop(i, slots_[i].loop);
     }
     engine_->SetMasterVolume(masterVolume_);
     engine_->SetSwitch(switchOn_);
+    if (changeWatch_)
+        engine_->SetChangeWatch(changeWatch_);
+    ++revision_;
+}
+
+void Player::SetChangeWatch(std::function<void()> watch)
+{
+    changeWatch_ = std::move(watch);
+    if (engine_)
+        engine_->SetChangeWatch(changeWatch_);
 }
 
 Player::~Player() = default;
@@ -90,7 +107,8 @@ void Player::SetVariable(const std::string& name, const std::string& value)
     if (auto n = SlotSuffix(name, "se_vol_")) {
         if (auto v = Percent(value)) {
             slots_[*n].volume = *v;
-            engine_->SetSlotVolume(*n, *v);
+            if (engine_)
+                engine_->SetSlotVolume(*n, *v);
             ++revision_;
         }
         return;
@@ -98,7 +116,8 @@ void Player::SetVariable(const std::string& name, const std::string& value)
     if (auto n = SlotSuffix(name, "loopFlag_")) {
         if (value == "true" || value == "false") {
             slots_[*n].loop = value == "true";
-            engine_->SetLoop(*n, slots_[*n].loop);
+            if (engine_)
+                engine_->SetLoop(*n, slots_[*n].loop);
             ++revision_;
         }
         return;
@@ -106,7 +125,8 @@ void Player::SetVariable(const std::string& name, const std::string& value)
     if (name == "playerSoundSwitch") {
         if (value == "on" || value == "off") {
             switchOn_ = value == "on";
-            engine_->SetSwitch(switchOn_);
+            if (engine_)
+                engine_->SetSwitch(switchOn_);
             ++revision_;
         }
         return;
@@ -115,7 +135,8 @@ void Player::SetVariable(const std::string& name, const std::string& value)
         // The slot volume track bar sends a date here; only a number changes the volume.
         if (auto v = Percent(value)) {
             masterVolume_ = *v;
-            engine_->SetMasterVolume(*v);
+            if (engine_)
+                engine_->SetMasterVolume(*v);
             ++revision_;
         }
         return;
@@ -140,7 +161,10 @@ void Player::Bind(int slot, const std::string& windowsPath)
     s.name = FileName(windowsPath);
     auto host = windowsPath.empty() ? std::nullopt : tirl::win::HostPath(windowsPath);
     s.unresolved = !windowsPath.empty() && !host;
-    engine_->Assign(slot, host.value_or(""));
+    if (host)
+        StartEngine();
+    if (engine_)
+        engine_->Assign(slot, host.value_or(""));
     ++revision_;
 }
 
@@ -149,6 +173,8 @@ void Player::ClearSlots()
     pendingFile_.reset();
     for (int i = 0; i < kSlotCount; ++i) {
         slots_[i] = Slot{};
+        if (!engine_)
+            continue;
         engine_->Assign(i, "");
         engine_->SetSlotVolume(i, 100);
         engine_->SetLoop(i, false);
@@ -159,12 +185,13 @@ void Player::ClearSlots()
 void Player::Press(int slot)
 {
     if (slot >= 0 && slot < kSlotCount)
-        engine_->Trigger(slot);
+        Engine().Trigger(slot);
 }
 
 void Player::StopAll()
 {
-    engine_->StopAll();
+    if (engine_)
+        engine_->StopAll();
 }
 
 int Player::SlotForKey(unsigned vk)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,8 +47,19 @@ public:
     const std::string& PreSwitch() const { return preSwitch_; }
     const std::string& PreVol() const { return preVol_; }
 
-    audio::Engine& Engine() { return *engine_; }
-    const audio::Engine& Engine() const { return *engine_; }
+    // The engine, and the sound libraries and device behind it, open on first need: a bind
+    // of a file, a press, or the view once it has shown the window (so that the window does
+    // not wait for the device). Engine() opens it; StartedEngine() does not.
+    void StartEngine();
+    const audio::Engine* StartedEngine() const { return engine_.get(); }
+    audio::Engine& Engine()
+    {
+        StartEngine();
+        return *engine_;
+    }
+    const audio::Engine& Engine() const { return const_cast<Player*>(this)->Engine(); }
+    // Handed to the engine once it opens: called from its threads when what it shows changed.
+    void SetChangeWatch(std::function<void()> watch);
     // Grows with every change the view shows that does not come from the engine.
     std::uint64_t Revision() const { return revision_; }
 
@@ -59,6 +71,7 @@ private:
     void Bind(int slot, const std::string& windowsPath);
 
     std::unique_ptr<audio::Engine> engine_;
+    std::function<void()> changeWatch_;
     std::array<Slot, kSlotCount> slots_;
     std::optional<std::string> pendingFile_;
     bool switchOn_ = true;

@@ -18,6 +18,9 @@ constexpr int kHeader = 30;
 constexpr int kFooter = 20;
 constexpr int kMargin = 8;
 constexpr int kGap = 5;
+// A pad's picture reaches past its box: the shadow below, the lit LED's glow to the right.
+constexpr int kPadBleed = 4;
+static_assert(kSlotCount == 20, "the view keeps one pad picture a slot");
 
 const QColor kBodyTop(0x2b, 0x2e, 0x34);
 const QColor kBodyBottom(0x16, 0x18, 0x1c);
@@ -89,13 +92,29 @@ QStringList NameLines(const QString& text, const QFont& font, int width)
     return lines;
 }
 
+// What the footer says of the device; nothing before the engine has opened it.
+QString DeviceWord(const audio::Engine* engine)
+{
+    if (!engine)
+        return QString();
+    if (!engine->HasDevice())
+        return QString::fromUtf8("No audio device \u2014 cannot sound");
+    return QStringLiteral("%1 kHz  STEREO").arg(engine->Spec().rate / 1000.0, 0, 'g', 3);
+}
+
+std::uint64_t EngineChanges(const Player& player)
+{
+    const audio::Engine* engine = player.StartedEngine();
+    return engine ? engine->ChangeCount() : 0;
+}
+
 } // namespace
 
 PlayerView::PlayerView(Player* player, QWidget* parent) : QWidget(parent), player_(player)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // No timer: an idle program sleeps. The engine says when something changed.
-    player_->Engine().SetChangeWatch([this] {
+    player_->SetChangeWatch([this] {
         QMetaObject::invokeMethod(
             this, [this] { Poll(); }, Qt::QueuedConnection);
     });
@@ -103,7 +122,7 @@ PlayerView::PlayerView(Player* player, QWidget* parent) : QWidget(parent), playe
 
 PlayerView::~PlayerView()
 {
-    player_->Engine().SetChangeWatch(nullptr);
+    player_->SetChangeWatch(nullptr);
 }
 
 void PlayerView::SetHover(int slot)
@@ -122,7 +141,7 @@ void PlayerView::SetMovieName(const QString& name)
 
 void PlayerView::Poll()
 {
-    std::uint64_t e = player_->Engine().ChangeCount();
+    std::uint64_t e = EngineChanges(*player_);
     std::uint64_t r = player_->Revision();
     if (e == seenEngine_ && r == seenPlayer_)
         return;
@@ -158,7 +177,7 @@ int PlayerView::SlotAtPoint(QPoint pt) const
 
 void PlayerView::paintEvent(QPaintEvent*)
 {
-    seenEngine_ = player_->Engine().ChangeCount();
+    seenEngine_ = EngineChanges(*player_);
     seenPlayer_ = player_->Revision();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -234,42 +253,125 @@ void PlayerView::paintEvent(QPaintEvent*)
     // Footer: the device, or why nothing can sound. The engine finds a device that comes or
     // goes on its own; ChangeCount moves then, and the engine's change watch repaints this.
     QRectF foot(0, height() - kFooter, width(), kFooter);
-    const audio::Engine& engine = player_->Engine();
+    const audio::Engine* engine = player_->StartedEngine();
     p.setFont(UiFont(8, true));
-    if (!engine.HasDevice()) {
+    if (engine && !engine->HasDevice()) {
         QRectF band = foot.adjusted(kMargin, 2, -kMargin, -3);
         p.setPen(QPen(kRed.darker(160), 1));
         p.setBrush(QColor(0x4a, 0x14, 0x12));
         p.drawRoundedRect(band, 4, 4);
         Led(p, QPointF(band.left() + 9, band.center().y()), 3, kRed, true);
         p.setPen(QColor(0xff, 0xc4, 0xbc));
-        p.drawText(band.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, DeviceText());
+        p.drawText(band.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, DeviceWord(engine));
     } else {
         p.setPen(kDim);
         p.setFont(UiFont(7, false));
-        p.drawText(foot.adjusted(kMargin + 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, DeviceText());
+        p.drawText(foot.adjusted(kMargin + 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, DeviceWord(engine));
         p.drawText(foot.adjusted(0, 0, -kMargin - 2, 0), Qt::AlignVCenter | Qt::AlignRight,
                    QStringLiteral("CLICK A PAD OR PRESS ITS KEY"));
     }
+    // The window is on the screen: now the engine may open the sound libraries and the device.
+    if (!engine)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                player_->StartEngine();
+                update();
+            },
+            Qt::QueuedConnection);
 }
 
 QString PlayerView::DeviceText() const
 {
-    const audio::Engine& engine = player_->Engine();
-    if (!engine.HasDevice())
-        return QString::fromUtf8("No audio device \u2014 cannot sound");
-    return QStringLiteral("%1 kHz  STEREO").arg(engine.Spec().rate / 1000.0, 0, 'g', 3);
+    return DeviceWord(&player_->Engine());
 }
 
-void PlayerView::PaintPad(QPainter& p, int i)
+PadLook PlayerView::LookOf(int i) const
 {
     const Slot& slot = player_->SlotAt(i);
-    const audio::SlotInfo info = player_->Engine().Info(i);
-    const bool playing = info.playing;
-    const bool failed = slot.unresolved || info.status == audio::SlotStatus::Failed;
-    const bool empty = !failed && info.status == audio::SlotStatus::Empty;
-    const bool loading = info.status == audio::SlotStatus::Loading;
-    const QRectF r = QRectF(PadRect(i)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const audio::Engine* engine = player_->StartedEngine();
+    const audio::SlotInfo info = engine ? engine->Info(i) : audio::SlotInfo{};
+    PadLook look;
+    const QRect box = PadRect(i);
+    look.width = box.width();
+    look.height = box.height();
+    look.playing = info.playing;
+    look.failed = slot.unresolved || info.status == audio::SlotStatus::Failed;
+    look.empty = !look.failed && info.status == audio::SlotStatus::Empty;
+    look.loading = info.status == audio::SlotStatus::Loading;
+    look.hover = i == hover_ && !look.playing;
+    look.volume = slot.volume;
+    look.loop = slot.loop;
+
+    QColor ledColour = look.failed ? kRed : (look.playing ? kGreen : (look.loading ? kAmber : kGreen));
+    bool ledLit = look.failed || look.playing || look.loading;
+    if (!ledLit && info.status == audio::SlotStatus::Ready)
+        ledColour = kGreen.darker(170), ledLit = true;
+    look.led = ledColour.rgba();
+    look.ledLit = ledLit && !look.empty;
+
+    // Name (without its extension, which shows as a tag below), or what is wrong.
+    const QFont nameFont = UiFont(9, false, true);
+    const qreal nameWidth = look.width - 1 - 6;
+    QString name = QString::fromStdString(slot.name);
+    if (int dot = name.lastIndexOf('.'); dot > 0 && name.size() - dot <= 5) {
+        look.extension = name.mid(dot + 1).toUpper();
+        name.truncate(dot);
+    }
+    if (look.empty && name.isEmpty())
+        look.lines << QStringLiteral("empty");
+    else if (look.failed)
+        look.lines << QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, int(nameWidth));
+    else
+        look.lines = NameLines(name, nameFont, int(nameWidth));
+    look.note = look.failed ? QStringLiteral("can't play")
+                            : (look.loading ? QString::fromUtf8("loading\u2026") : QString());
+    return look;
+}
+
+// Pads that look alike share one picture: on the first paint the twenty empty pads are
+// drawn twice or so, not twenty times. The key cap's letter goes on top, pad by pad.
+void PlayerView::PaintPad(QPainter& p, int i)
+{
+    PadLook look = LookOf(i);
+    const qreal ratio = devicePixelRatioF();
+    PadPicture& own = pictures_[i];
+    if (!(own.look == look) || own.ratio != ratio) {
+        const PadPicture* same = nullptr;
+        for (const PadPicture& other : pictures_)
+            if (other.ratio == ratio && other.look == look && !other.image.isNull())
+                same = &other;
+        if (same) {
+            own = *same;
+        } else {
+            const QSize size(look.width + 2 * kPadBleed, look.height + 2 * kPadBleed);
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter q(&image);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setRenderHint(QPainter::TextAntialiasing);
+            PaintPadFace(q,
+                         QRectF(kPadBleed, kPadBleed, look.width, look.height).adjusted(0.5, 0.5, -0.5, -0.5),
+                         look);
+            own = PadPicture{look, ratio, image};
+        }
+    }
+    const QRect box = PadRect(i);
+    p.drawImage(box.topLeft() - QPoint(kPadBleed, kPadBleed), own.image);
+
+    const QRectF r = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF cap(r.left() + 4, r.top() + 4, 17, 15);
+    p.setFont(UiFont(10, true));
+    p.setPen(QColor(0x22, 0x24, 0x28));
+    p.drawText(cap, Qt::AlignCenter, QString::fromLatin1(Player::KeyLabel(i)));
+}
+
+void PlayerView::PaintPadFace(QPainter& p, const QRectF& r, const PadLook& look)
+{
+    const bool playing = look.playing;
+    const bool failed = look.failed;
+    const bool empty = look.empty;
 
     // Shadow under the pad.
     p.setPen(Qt::NoPen);
@@ -292,7 +394,7 @@ void PlayerView::PaintPad(QPainter& p, int i)
     p.setPen(QPen(edge, failed || playing ? 1.2 : 1));
     p.setBrush(face);
     p.drawRoundedRect(r, 6, 6);
-    if (i == hover_ && !playing) {
+    if (look.hover) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 20));
         p.drawRoundedRect(r, 6, 6);
@@ -301,7 +403,7 @@ void PlayerView::PaintPad(QPainter& p, int i)
     p.setPen(QPen(QColor(255, 255, 255, playing ? 90 : 30), 1));
     p.drawLine(QPointF(r.left() + 5, r.top() + 1.5), QPointF(r.right() - 5, r.top() + 1.5));
 
-    // Key cap.
+    // Key cap (its letter is not part of the shared picture).
     QRectF cap(r.left() + 4, r.top() + 4, 17, 15);
     QLinearGradient capFill(cap.topLeft(), cap.bottomLeft());
     capFill.setColorAt(0, QColor(0xf2, 0xf2, 0xee));
@@ -309,50 +411,28 @@ void PlayerView::PaintPad(QPainter& p, int i)
     p.setPen(QPen(QColor(0, 0, 0, 140), 0.8));
     p.setBrush(capFill);
     p.drawRoundedRect(cap, 3, 3);
-    p.setFont(UiFont(10, true));
-    p.setPen(QColor(0x22, 0x24, 0x28));
-    p.drawText(cap, Qt::AlignCenter, QString::fromLatin1(Player::KeyLabel(i)));
 
     // Status LED.
-    QColor ledColour = failed ? kRed : (playing ? kGreen : (loading ? kAmber : kGreen));
-    bool ledLit = failed || playing || loading;
-    if (!ledLit && info.status == audio::SlotStatus::Ready)
-        ledColour = kGreen.darker(170), ledLit = true;
-    Led(p, QPointF(r.right() - 8, r.top() + 11), 3, ledColour, ledLit && !empty);
+    Led(p, QPointF(r.right() - 8, r.top() + 11), 3, QColor::fromRgba(look.led), look.ledLit);
 
-    // Name (without its extension, which shows as a tag below), or what is wrong.
+    // The name's lines and what is wrong.
     const QColor textColour = playing ? QColor(0x2a, 0x14, 0x04) : (empty ? kDim.darker(130) : kText);
-    const QFont nameFont = UiFont(9, false, true);
     const qreal nameWidth = r.width() - 6;
-    QString name = QString::fromStdString(slot.name);
-    QString extension;
-    if (int dot = name.lastIndexOf('.'); dot > 0 && name.size() - dot <= 5) {
-        extension = name.mid(dot + 1).toUpper();
-        name.truncate(dot);
-    }
-    QStringList lines;
-    if (empty && name.isEmpty())
-        lines << QStringLiteral("empty");
-    else if (failed)
-        lines << QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, int(nameWidth));
-    else
-        lines = NameLines(name, nameFont, int(nameWidth));
-    QString note =
-        failed ? QStringLiteral("can't play") : (loading ? QString::fromUtf8("loading\u2026") : QString());
     const qreal lineHeight = 11;
-    const qreal blockHeight = lines.size() * lineHeight + (note.isEmpty() ? 0 : lineHeight + 1);
+    const qreal blockHeight = look.lines.size() * lineHeight + (look.note.isEmpty() ? 0 : lineHeight + 1);
     const qreal areaTop = r.top() + 22, areaBottom = r.bottom() - 22;
     qreal y = areaTop + std::max<qreal>(0, (areaBottom - areaTop - blockHeight) / 2);
-    p.setFont(nameFont);
+    p.setFont(UiFont(9, false, true));
     p.setPen(textColour);
-    for (const QString& line : lines) {
+    for (const QString& line : look.lines) {
         p.drawText(QRectF(r.left() + 3, y, nameWidth, 12), Qt::AlignHCenter | Qt::AlignTop, line);
         y += lineHeight;
     }
-    if (!note.isEmpty()) {
+    if (!look.note.isEmpty()) {
         p.setFont(UiFont(8, failed, true));
         p.setPen(failed ? kRed.lighter(115) : kAmber);
-        p.drawText(QRectF(r.left() + 1, y + 1, r.width() - 2, 12), Qt::AlignHCenter | Qt::AlignTop, note);
+        p.drawText(QRectF(r.left() + 1, y + 1, r.width() - 2, 12), Qt::AlignHCenter | Qt::AlignTop,
+                   look.note);
     }
 
     // Volume bar and loop flag along the bottom edge.
@@ -362,21 +442,22 @@ void PlayerView::PaintPad(QPainter& p, int i)
     p.setBrush(QColor(0, 0, 0, 120));
     p.drawRoundedRect(track, 2, 2);
     QRectF fill = track;
-    fill.setWidth(track.width() * slot.volume / 100.0);
+    fill.setWidth(track.width() * look.volume / 100.0);
     p.setBrush(playing ? QColor(0x40, 0x1c, 0x04) : (empty ? kCyan.darker(230) : kCyan));
     if (fill.width() > 0.5)
         p.drawRoundedRect(fill, 2, 2);
     p.setFont(UiFont(7, true, true));
     p.setPen(playing ? QColor(0x40, 0x1c, 0x04) : kDim.lighter(130));
     p.drawText(QRectF(r.left() + 4, base - 14, 24, 10), Qt::AlignLeft | Qt::AlignBottom,
-               QString::number(slot.volume));
-    if (!extension.isEmpty()) {
+               QString::number(look.volume));
+    if (!look.extension.isEmpty()) {
         p.setPen(playing ? QColor(0x40, 0x1c, 0x04) : kDim);
-        p.drawText(QRectF(r.right() - 28, base - 14, 24, 10), Qt::AlignRight | Qt::AlignBottom, extension);
+        p.drawText(QRectF(r.right() - 28, base - 14, 24, 10), Qt::AlignRight | Qt::AlignBottom,
+                   look.extension);
     }
     // Loop flag: a small circular arrow, lit when the slot loops.
     QRectF loopBox(r.right() - 15, base - 4, 11, 11);
-    QColor loopColour = slot.loop ? (playing ? QColor(0x30, 0x10, 0x00) : kAmber) : QColor(0x60, 0x64, 0x6c);
+    QColor loopColour = look.loop ? (playing ? QColor(0x30, 0x10, 0x00) : kAmber) : QColor(0x60, 0x64, 0x6c);
     p.setPen(QPen(loopColour, 1.4, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     QRectF ring = loopBox.adjusted(2, 2, -2, -2);

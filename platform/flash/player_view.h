@@ -1,13 +1,31 @@
 #pragma once
 // The player's face (layer-internal): twenty pads with their keys, names, volumes, loop
 // flags and what plays, the output switch and the master volume.
+#include <QImage>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 namespace tirl::flash {
 
 class Player;
+
+// Everything a pad shows but its key: pads that look alike are drawn once.
+struct PadLook
+{
+    int width = 0, height = 0;
+    bool playing = false, failed = false, empty = false, loading = false, hover = false;
+    unsigned led = 0; // QRgb
+    bool ledLit = false;
+    int volume = 0;
+    bool loop = false;
+    QStringList lines;
+    QString note;
+    QString extension;
+    bool operator==(const PadLook&) const = default;
+};
 
 class PlayerView : public QWidget
 {
@@ -23,7 +41,8 @@ public:
     // Repaints when the player or the engine changed since the last look. The engine's
     // changes call it; the player's are told by its control.
     void Poll();
-    // The footer's word on the audio device: that there is none, or its rate.
+    // The footer's word on the audio device: that there is none, or its rate (opening the
+    // engine if the view has not done so yet).
     QString DeviceText() const;
 
 protected:
@@ -31,7 +50,16 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    PadLook LookOf(int slot) const;
     void PaintPad(class QPainter& p, int slot);
+    static void PaintPadFace(class QPainter& p, const QRectF& r, const PadLook& look);
+    struct PadPicture
+    {
+        PadLook look;
+        qreal ratio = 0;
+        QImage image;
+    };
+    std::array<PadPicture, 20> pictures_;
     Player* player_;
     std::uint64_t seenEngine_ = ~0ull;
     std::uint64_t seenPlayer_ = ~0ull;

@@ -271,17 +271,22 @@ TEST_F(PlayerPlaying, StopAllFromTheContextMenu)
 class PlayerOutput : public tirl::test::VclTest
 {
 protected:
-    // Opens a control whose engine plays into the disk driver's file, with a started movie.
-    std::unique_ptr<TShockwaveFlash> Open()
+    // Opens a control whose engine plays into the disk driver's file, with a started movie;
+    // `before` talks to the player before its engine opens.
+    std::unique_ptr<TShockwaveFlash> Open(const Vars& before = {})
     {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", dir.File("output.raw").c_str(), 1);
         unsetenv("SDL_DISKAUDIODELAY"); // paced like a device, so decoding has real time
         auto control = std::make_unique<TShockwaveFlash>(nullptr);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir.Write("movie.tlx", "TIRL player interface");
         control->SetMovie(W(tirl::win::WindowsPath(dir.File("movie.tlx"))));
         control->Play();
+        for (const auto& [name, value] : before)
+            control->SetVariable(W(name), W(value));
+        EXPECT_EQ(control->PlayerForTesting()->StartedEngine(), nullptr);
+        control->PlayerForTesting()->StartEngine();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         return control;
     }
     // What was mixed, once the control is gone.
@@ -346,6 +351,41 @@ TEST_F(PlayerOutput, AKeyPressMixesTheBoundSoundAsTheVariablesSay)
         ASSERT_TRUE(WaitFor([&] { return !engine.IsPlaying(3); }));
         EXPECT_NEAR(Peak(Output(control)), c.peak, 0.02f);
     }
+}
+
+// What the movie said before the engine opened (the window shows first) is what it plays by.
+TEST_F(PlayerOutput, WhatWasSetBeforeTheEngineOpenedCounts)
+{
+    const OutputCase cases[] = {
+        {"slot and master at half", {{"se_vol_3", "50"}, {"playerSoundVol", "50"}}, 0.2f},
+        {"switch off", {{"playerSoundSwitch", "off"}}, 0.0f},
+        {"switch off and on", {{"playerSoundSwitch", "off"}, {"playerSoundSwitch", "on"}}, 0.8f},
+        {"slot silent", {{"se_vol_3", "0"}}, 0.0f},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto control = Open(c.vars);
+        audio::Engine& engine = control->PlayerForTesting()->Engine();
+        ASSERT_TRUE(engine.HasDevice()) << engine.DeviceError();
+        ASSERT_TRUE(BindAndLoad(*control, 3, Tone(dir, "tone.wav", 0.2, 0.8)));
+        control->Perform(WM_KEYDOWN, '3', 1);
+        ASSERT_TRUE(WaitFor([&] { return !engine.IsPlaying(3); }));
+        EXPECT_NEAR(Peak(Output(control)), c.peak, 0.02f);
+    }
+}
+
+TEST_F(PlayerOutput, ALoopingSlotBoundBeforeTheEngineOpenedLoops)
+{
+    auto control = Open({{"loopFlag_12", "true"}});
+    audio::Engine& engine = control->PlayerForTesting()->Engine();
+    const int rate = engine.Spec().rate;
+    ASSERT_TRUE(BindAndLoad(*control, 12, Tone(dir, "loop.wav", 0.1, 0.5)));
+    control->Perform(WM_KEYDOWN, 'D', 1);
+    const auto start = engine.Counters().framesMixed;
+    ASSERT_TRUE(WaitFor([&] { return engine.Counters().framesMixed >= start + std::uint64_t(rate * 0.25); }));
+    EXPECT_TRUE(engine.IsPlaying(12)) << "still looping after two passes";
+    control->Perform(WM_KEYDOWN, 'D', 1);
+    EXPECT_FALSE(engine.IsPlaying(12));
 }
 
 TEST_F(PlayerOutput, ALoopingSlotSoundsUntilPressedAgain)

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace tirl::flash::test {
 namespace {
@@ -105,10 +107,102 @@ TEST_F(PlayerFace, BeforePlayTheMovieNameShows)
     EXPECT_NE(named, none) << "the name of a loaded movie, or that there is none";
 }
 
+// The window shows before the sound libraries and the device are opened: the view opens the
+// engine once it has been drawn; a file bound or a pad pressed before that opens it at once.
+TEST_F(PlayerFace, TheEngineOpensOnceTheViewHasBeenDrawn)
+{
+    Start();
+    control->SetVariable(u"se_vol_2", u"40");
+    control->SetVariable(u"playerSoundSwitch", u"on");
+    control->SetVariable(u"currentFn", u"Q:\\gone\\missing.wav");
+    control->SetVariable(u"currentIndex", u"4");
+    EXPECT_EQ(player().StartedEngine(), nullptr) << "nothing so far needs the device";
+    Render(*control);
+    ASSERT_TRUE(WaitFor([&] { return player().StartedEngine() != nullptr; }));
+    EXPECT_EQ(ViewOf(*control)->DeviceText(), QStringLiteral("48 kHz  STEREO"));
+    EXPECT_EQ(player().SlotAt(2).volume, 40);
+    EXPECT_TRUE(player().SwitchOn());
+}
+
+TEST_F(PlayerFace, ABoundFileOrAPressOpensTheEngineAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TShockwaveFlash&, const std::string&)> act;
+    };
+    const Case cases[] = {
+        {"bind",
+         [](TShockwaveFlash& c, const std::string& file) {
+             c.SetVariable(u"currentFn", W(tirl::win::WindowsPath(file)));
+             c.SetVariable(u"currentIndex", u"1");
+         }},
+        {"press", [](TShockwaveFlash& c, const std::string&) { c.Perform(WM_KEYDOWN, '1', 1); }},
+    };
+    const std::string file = Tone(sounds, "kick.wav", 0.2);
+    for (const Case& c : cases) {
+        control = std::make_unique<TShockwaveFlash>(nullptr);
+        control->SetParent(host.get());
+        Start();
+        ASSERT_EQ(player().StartedEngine(), nullptr) << c.name;
+        c.act(*control, file);
+        EXPECT_NE(player().StartedEngine(), nullptr) << c.name;
+        control.reset();
+    }
+}
+
+// Pads that look alike share a picture: a pad that changes must not keep an old one.
+TEST_F(PlayerFace, APadThatChangesIsDrawnAnew)
+{
+    struct Step
+    {
+        const char* name;
+        const char16_t* variable;
+        const char16_t* value;
+    };
+    const Step steps[] = {
+        {"volume", u"se_vol_3", u"40"},
+        {"loop", u"loopFlag_3", u"true"},
+        {"a file that is not there", u"currentFn", u"Q:\\gone\\missing.wav"},
+        {"", u"currentIndex", u"6"},
+        {"loop off", u"loopFlag_3", u"false"},
+        {"hover", nullptr, nullptr},
+        {"no volume", u"se_vol_12", u"0"},
+    };
+    auto apply = [](TShockwaveFlash& c, const Step& step) {
+        if (step.variable) {
+            c.SetVariable(step.variable, step.value);
+            return;
+        }
+        QPoint at = PadCentre(c, 9);
+        c.Perform(WM_MOUSEMOVE, 0, MAKELPARAM(at.x(), at.y()));
+    };
+    // The pads only: the footer tells whether the engine has opened yet.
+    auto pads = [](TShockwaveFlash& c) { return Render(c).copy(0, 30, 480, 240 - 30 - 20); };
+    Start();
+    Render(*control);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        apply(*control, steps[i]);
+        QImage kept = pads(*control);
+
+        TWinControl freshHost(nullptr);
+        freshHost.Widget()->resize(480, 240);
+        TShockwaveFlash fresh(nullptr);
+        fresh.SetParent(&freshHost);
+        fresh.SetBounds(0, 0, 480, 240);
+        fresh.SetMovie(W(tirl::win::WindowsPath(movie.File("default.tlx"))));
+        fresh.Play();
+        for (size_t j = 0; j <= i; ++j)
+            apply(fresh, steps[j]);
+        EXPECT_EQ(kept, pads(fresh)) << "after " << steps[i].name << " (step " << i << ")";
+    }
+}
+
 class PlayerWithoutDevice : public FlashTest
 {
 protected:
-    // Throughout: the engine looks for a device again while it has none.
+    // For the whole test: the engine opens when it is first needed, not with the control, and
+    // looks for a device again while it has none.
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
