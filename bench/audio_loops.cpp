@@ -1,6 +1,6 @@
 // Seamless loops: loops of whole sine cycles at several file rates played for 100 passes on a
-// 48 kHz stand-in device (pumped faster than real time, but never faster than the streaming
-// thread fills), then compared with one ideal sine: the worst error near the seams and between
+// 48 kHz stand-in device (pumped faster than real time, each period once the streaming thread
+// has filled it), then compared with one ideal sine: the worst error near the seams and between
 // them (dB relative to the sine), and how far the end of the 100th pass lies from where it
 // should. Also the streaming thread's CPU for twenty such loops at once.
 #include "fakedevice.h"
@@ -66,8 +66,6 @@ int main()
         WaitFor([&] { return engine.Info(0).status != SlotStatus::Loading; });
         engine.SetLoop(0, true);
         engine.Trigger(0);
-        // A device would take a period's time before it asks again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const double pass = double(c.frames) * 48000 / c.rate;
         const long exact = long(std::ceil(100 * pass));
         std::vector<float> all;
@@ -78,7 +76,6 @@ int main()
             played += 512;
             if (played > long(pass * 99.5) && played < long(pass * 99.5) + 512)
                 engine.SetLoop(0, false);
-            std::this_thread::sleep_for(std::chrono::microseconds(2000));
         }
         // Where it sounds: from the first frame of the play (a zero of the sine) on.
         long first = -1, last = 0;

@@ -2,6 +2,7 @@
 #include "flash/audio/device.h"
 #include "flash/audio/engine.h"
 #include "flash/audio/worker.h"
+#include "tempdir.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,9 @@ struct FakeOutput
     // While set, Open waits until it is cleared (a sound server that is slow to answer).
     std::atomic<bool> hangOpen{false};
     std::atomic<bool> inOpen{false};
+    // Periods played before the streaming thread had filled what plays. After the first,
+    // Pump waits only briefly, so that a streamer that is stuck fails a test but hangs none.
+    std::atomic<int> unfilled{0};
 
     std::mutex callbackMutex;
     AudioDevice::Callback callback = nullptr;
@@ -70,7 +74,8 @@ public:
 inline std::vector<float> FakeOutput::Pump(int frames)
 {
     std::vector<float> stereo(std::size_t(2 * frames), 0.0f);
-    Worker::WaitFilled(std::chrono::seconds(10));
+    if (!Worker::WaitFilled(unfilled ? std::chrono::milliseconds(100) : std::chrono::seconds(10)))
+        ++unfilled;
     std::lock_guard lock(callbackMutex);
     if (started && open && !lost && callback)
         callback(user, stereo.data(), frames);
@@ -123,12 +128,13 @@ inline UseFakeDevice::~UseFakeDevice()
     SetDeviceFactory(nullptr);
 }
 
-// An engine on the stand-in device, played by hand a period at a time and kept whole: its
-// figures are the same on any machine.
-struct PumpedEngine
+// A fresh folder and an engine on the stand-in device, played by hand a period at a time,
+// with all it played: its figures are the same on any machine.
+struct PumpedSession
 {
     static constexpr int kPeriod = 512;
 
+    tirl::test::TempDir dir;
     UseFakeDevice fake;
     std::unique_ptr<Engine> engine = std::make_unique<Engine>(kPeriod);
     std::vector<float> out; // all it played, stereo at the device's rate
@@ -158,11 +164,18 @@ struct PumpedEngine
         }
         return true;
     }
+    // Plays until the slot has stopped.
+    bool Stopped(int slot, double limit = 3)
+    {
+        return PlayUntil([&] { return !engine->IsPlaying(slot); }, limit);
+    }
+    // What it played, once the engine is gone.
     std::vector<float> Finish()
     {
         engine.reset();
         return std::move(out);
     }
+    int Unfilled() const { return fake.output->unfilled; }
 };
 
 } // namespace tirl::audio::test

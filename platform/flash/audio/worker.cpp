@@ -4,7 +4,12 @@
 #include <chrono>
 #include <cmath>
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace tirl::audio {
@@ -13,8 +18,10 @@ namespace {
 
 // Half a second from memory covers opening and seeking a file for a new play many times over.
 constexpr double kHeadSeconds = 0.5;
-// About a third of a second at 48 kHz: far more than the thread sleeps between top-ups.
-constexpr std::size_t kRingFrames = 16384;
+// About two thirds of a second at 48 kHz: far more than the thread sleeps between top-ups,
+// and time enough for a loader on a busy machine to open the file again for a loop's next
+// pass, which it is asked for when the ring is full.
+constexpr std::size_t kRingFrames = 32768;
 constexpr auto kTopUpInterval = std::chrono::milliseconds(20);
 // While sounds that can stream are assigned but none does: a loop that comes round again
 // without a trigger is found this soon.
@@ -27,6 +34,19 @@ constexpr auto kStopWait = std::chrono::milliseconds(250);
 
 std::mutex listMutex;
 std::vector<Worker*> listed;
+
+// The streamer's work, and the loaders' opening for a play or a loop's next pass, is small
+// but due in time: ahead of the other threads of a busy machine where the system allows it
+// (real-time round robin at the lowest priority, else a better nice value); as it was where
+// it does not.
+void RaisePriority()
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0)
+        return;
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -10);
+}
 
 } // namespace
 
@@ -170,6 +190,7 @@ bool Worker::WakeLoaders()
 
 void Worker::RunLoader(Loader& self)
 {
+    RaisePriority();
     std::unique_lock lock(mutex_);
     --startingLoaders_;
     while (!stopping_) {
@@ -364,6 +385,8 @@ bool Worker::Filled(const Sound& s)
 
 void Worker::RunStreamer()
 {
+    pthread_setname_np(pthread_self(), "tirl-stream");
+    RaisePriority();
     bool streaming = false;
     for (;;) {
         std::vector<Job> jobs;

@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "fakedevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,24 @@ struct EventCase
     double seconds; // of the file
     int fileRate;   // 44100: resampled, and longer files stream
     bool loop;
-    std::function<void(Session&, const std::string& other)> event;
+    std::function<void(PumpedSession&, const std::string& other)> event;
 };
 
 const EventCase kEventCases[] = {
-    {"stopping a loop", 0.1, 48000, true, [](Session& s, const std::string&) { s->Stop(0); }},
-    {"stopping a streaming sound", 1.5, 44100, false, [](Session& s, const std::string&) { s->Stop(0); }},
-    {"stopping every slot", 0.1, 48000, true, [](Session& s, const std::string&) { s->StopAll(); }},
+    {"stopping a loop", 0.1, 48000, true, [](PumpedSession& s, const std::string&) { s->Stop(0); }},
+    {"stopping a streaming sound", 1.5, 44100, false,
+     [](PumpedSession& s, const std::string&) { s->Stop(0); }},
+    {"stopping every slot", 0.1, 48000, true, [](PumpedSession& s, const std::string&) { s->StopAll(); }},
     {"restarting a playing one-shot", 0.4, 48000, false,
-     [](Session& s, const std::string&) { s->Trigger(0); }},
+     [](PumpedSession& s, const std::string&) { s->Trigger(0); }},
     {"restarting a streaming one-shot", 1.5, 44100, false,
-     [](Session& s, const std::string&) { s->Trigger(0); }},
-    {"triggering a loop again", 0.1, 48000, true, [](Session& s, const std::string&) { s->Trigger(0); }},
+     [](PumpedSession& s, const std::string&) { s->Trigger(0); }},
+    {"triggering a loop again", 0.1, 48000, true,
+     [](PumpedSession& s, const std::string&) { s->Trigger(0); }},
     {"a new file for a playing slot", 0.1, 48000, true,
-     [](Session& s, const std::string& other) { s->Assign(0, other); }},
+     [](PumpedSession& s, const std::string& other) { s->Assign(0, other); }},
     {"clearing the slots, as a new movie does", 0.1, 48000, true,
-     [](Session& s, const std::string&) {
+     [](PumpedSession& s, const std::string&) {
          for (int slot = 0; slot < kSlotCount; ++slot)
              s->Assign(slot, "");
      }},
@@ -44,7 +47,7 @@ TEST(AudioClicks, NoEventCutsASoundOff)
 {
     for (const EventCase& c : kEventCases) {
         SCOPED_TRACE(c.name);
-        Session session;
+        PumpedSession session;
         std::string file =
             MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, c.fileRate, 2, c.seconds, 1000, 0.5});
         std::string other = MakeTone(session.dir, "other.wav", {ToneFormat::Wav16, 48000, 2, 0.1, 500, 0.5});
@@ -54,11 +57,11 @@ TEST(AudioClicks, NoEventCutsASoundOff)
         session->Trigger(0);
         // Well inside the sound, where a cut lands on a steep part of the sine sooner or later:
         // past the head for a file that streams.
-        ASSERT_TRUE(WaitOutput(*session, c.seconds > 1 ? 0.7 : 0.13));
+        session.Play(c.seconds > 1 ? 0.7 : 0.13);
         c.event(session, other);
-        ASSERT_TRUE(WaitOutput(*session, 0.05));
+        session.Play(0.05);
         session->StopAll();
-        ASSERT_TRUE(WaitOutput(*session, 0.02));
+        session.Play(0.02);
         auto out = session.Finish();
         Sounding s = FindSounding(out);
         ASSERT_TRUE(s.any);
@@ -71,17 +74,17 @@ TEST(AudioClicks, NoEventCutsASoundOff)
 // The fade is short: a stop is still heard as immediate.
 TEST(AudioClicks, AStopFadesWithinFiveMilliseconds)
 {
-    Session session;
+    PumpedSession session;
     const double rate = session->Spec().rate;
     // Far longer than the test runs, so silence at the end of the output can only be the stop.
     std::string file = MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 10.0, 1000, 0.5});
     session->Assign(0, file);
     ASSERT_TRUE(WaitLoaded(*session, 0));
     session->Trigger(0);
-    ASSERT_TRUE(WaitOutput(*session, 0.2));
+    session.Play(0.2);
     session->Stop(0);
     EXPECT_FALSE(session->IsPlaying(0));
-    ASSERT_TRUE(WaitOutput(*session, 0.1));
+    session.Play(0.1);
     auto out = session.Finish();
     Sounding s = FindSounding(out);
     ASSERT_TRUE(s.any);

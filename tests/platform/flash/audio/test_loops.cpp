@@ -34,7 +34,7 @@ TEST(AudioLoops, PassesJoinWithoutASeamAndKeepTheirLength)
 {
     for (const LoopCase& c : kLoopCases) {
         SCOPED_TRACE(c.name);
-        Session session;
+        PumpedSession session;
         const int rate = session->Spec().rate;
         const double seconds = double(c.frames) / c.rate;
         const double hz = c.rate == 44100 ? 1050 : 1000;
@@ -44,9 +44,9 @@ TEST(AudioLoops, PassesJoinWithoutASeamAndKeepTheirLength)
         ASSERT_TRUE(WaitLoaded(*session, 0));
         session->SetLoop(0, true);
         session->Trigger(0);
-        ASSERT_TRUE(WaitOutput(*session, seconds * (c.passes - 0.5)));
+        session.Play(seconds * (c.passes - 0.5));
         session->SetLoop(0, false);
-        ASSERT_TRUE(WaitStopped(*session, 0));
+        ASSERT_TRUE(session.Stopped(0));
         EXPECT_EQ(session->Counters().underrunFrames, 0u);
         auto out = session.Finish();
         Sounding s = FindSounding(out);
@@ -96,11 +96,10 @@ TEST(AudioLoops, EveryRateAndLengthLoopsUntilPressedAgain)
             const double seconds = double(frames) / fileRate;
             SCOPED_TRACE(std::to_string(fileRate) + " Hz, " + std::to_string(channels) + " channel(s), " +
                          std::to_string(frames) + " frames");
-            tirl::test::TempDir dir;
-            PumpedEngine engine;
+            PumpedSession engine;
             const int rate = engine.Rate();
             std::string file =
-                MakeTone(dir, "loop.wav", {ToneFormat::Wav16, fileRate, channels, seconds, hz, 0.5});
+                MakeTone(engine.dir, "loop.wav", {ToneFormat::Wav16, fileRate, channels, seconds, hz, 0.5});
             engine->Assign(0, file);
             ASSERT_TRUE(WaitLoaded(*engine, 0));
             ASSERT_EQ(engine->Info(0).status, SlotStatus::Ready);
@@ -148,7 +147,7 @@ TEST(AudioLoops, AFileCutWhileItLoops)
     const CutCase cases[] = {{"streams: stops", 1.5, true}, {"held in memory: plays on", 0.2, false}};
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Session session;
+        PumpedSession session;
         const double rate = session->Spec().rate;
         std::string file =
             MakeTone(session.dir, "loop.wav", {ToneFormat::Wav16, 48000, 2, c.seconds, 1000, 0.5});
@@ -156,16 +155,16 @@ TEST(AudioLoops, AFileCutWhileItLoops)
         ASSERT_TRUE(WaitLoaded(*session, 0));
         session->SetLoop(0, true);
         session->Trigger(0);
-        ASSERT_TRUE(WaitOutput(*session, 0.1));
+        session.Play(0.1);
         ASSERT_EQ(truncate(file.c_str(), 1000), 0);
         if (c.stops) {
-            ASSERT_TRUE(WaitStopped(*session, 0, std::chrono::seconds(5))) << "still looping the head";
+            ASSERT_TRUE(session.Stopped(0, 5)) << "still looping the head";
             auto out = session.Finish();
             Sounding s = FindSounding(out);
             // Whenever the cut came, no pass after the next one found data to play.
             EXPECT_LT(double(s.Frames()) / rate, 3 * c.seconds) << "looped on after the cut";
         } else {
-            ASSERT_TRUE(WaitOutput(*session, 3 * c.seconds));
+            session.Play(3 * c.seconds);
             EXPECT_TRUE(session->IsPlaying(0));
             EXPECT_EQ(session->Info(0).status, SlotStatus::Ready);
         }
@@ -186,7 +185,7 @@ TEST(AudioLoops, AHangingOpenHoldsUpNoPlayingSound)
         released.wait(lock, [&] { return release; });
     });
     {
-        Session session;
+        PumpedSession session;
         std::string loop = MakeTone(session.dir, "loop.wav", {ToneFormat::Wav16, 44100, 2, 0.7, 1000, 0.5});
         std::string slow = MakeTone(session.dir, "slow.wav", {ToneFormat::Wav16, 48000, 2, 0.1, 1000, 0.5});
         session->Assign(0, loop);
@@ -199,7 +198,7 @@ TEST(AudioLoops, AHangingOpenHoldsUpNoPlayingSound)
             return hanging;
         }));
         // Past the head, and round the loop twice: each pass opens the file again.
-        ASSERT_TRUE(WaitOutput(*session, 1.6));
+        session.Play(1.6);
         EXPECT_EQ(session->Info(1).status, SlotStatus::Loading);
         EXPECT_TRUE(session->IsPlaying(0));
         EXPECT_EQ(session->Counters().underrunFrames, 0u);

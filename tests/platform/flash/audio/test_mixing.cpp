@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "fakedevice.h"
 #include "flash/audio/limiter.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(AudioMixing, GainsMultiplyAndTheSwitchSilences)
 {
     for (const GainCase& c : kGainCases) {
         SCOPED_TRACE(c.name);
-        Session session;
+        PumpedSession session;
         std::string file =
             MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 0.1, 1000, kAmplitude});
         session->Assign(3, file);
@@ -44,7 +45,7 @@ TEST(AudioMixing, GainsMultiplyAndTheSwitchSilences)
         session->SetSwitch(c.switchOn);
         session->Trigger(3);
         EXPECT_TRUE(session->IsPlaying(3));
-        ASSERT_TRUE(WaitStopped(*session, 3));
+        ASSERT_TRUE(session.Stopped(3));
         auto out = session.Finish();
         Sounding s = FindSounding(out);
         if (c.ratio == 0) {
@@ -59,16 +60,16 @@ TEST(AudioMixing, GainsMultiplyAndTheSwitchSilences)
 
 TEST(AudioMixing, VolumeChangesWhilePlaying)
 {
-    Session session;
+    PumpedSession session;
     const int rate = session->Spec().rate;
     std::string file =
         MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 0.4, 1000, kAmplitude});
     session->Assign(0, file);
     ASSERT_TRUE(WaitLoaded(*session, 0));
     session->Trigger(0);
-    ASSERT_TRUE(WaitOutput(*session, 0.15));
+    session.Play(0.15);
     session->SetSlotVolume(0, 50);
-    ASSERT_TRUE(WaitStopped(*session, 0));
+    ASSERT_TRUE(session.Stopped(0));
     auto out = session.Finish();
     Sounding s = FindSounding(out);
     ASSERT_TRUE(s.any);
@@ -79,7 +80,7 @@ TEST(AudioMixing, VolumeChangesWhilePlaying)
 
 TEST(AudioMixing, SwitchingOffMutesAPlayingLoopThatGoesOnInSilence)
 {
-    Session session;
+    PumpedSession session;
     const double rate = session->Spec().rate;
     std::string file =
         MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 0.1, 1000, kAmplitude});
@@ -87,12 +88,12 @@ TEST(AudioMixing, SwitchingOffMutesAPlayingLoopThatGoesOnInSilence)
     ASSERT_TRUE(WaitLoaded(*session, 0));
     session->SetLoop(0, true);
     session->Trigger(0);
-    ASSERT_TRUE(WaitOutput(*session, 0.1));
+    session.Play(0.1);
     session->SetSwitch(false);
-    ASSERT_TRUE(WaitOutput(*session, 0.2));
+    session.Play(0.2);
     EXPECT_TRUE(session->IsPlaying(0));
     session->SetSwitch(true);
-    ASSERT_TRUE(WaitOutput(*session, 0.1));
+    session.Play(0.1);
     session->Stop(0);
     auto out = session.Finish();
     Sounding s = FindSounding(out);
@@ -121,7 +122,7 @@ TEST(AudioMixing, SlotsAddAndTheLimiterKeepsTheMixBelowFullScale)
 {
     for (const SumCase& c : kSumCases) {
         SCOPED_TRACE(c.name);
-        Session session;
+        PumpedSession session;
         ASSERT_EQ(session->Spec().periodFrames % 128, 0);
         std::string file =
             MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 0.2, 375, c.amplitude});
@@ -131,8 +132,8 @@ TEST(AudioMixing, SlotsAddAndTheLimiterKeepsTheMixBelowFullScale)
         ASSERT_TRUE(WaitLoaded(*session, 2));
         session->Trigger(1);
         session->Trigger(2);
-        ASSERT_TRUE(WaitStopped(*session, 1));
-        ASSERT_TRUE(WaitStopped(*session, 2));
+        ASSERT_TRUE(session.Stopped(1));
+        ASSERT_TRUE(session.Stopped(2));
         auto out = session.Finish();
         Sounding s = FindSounding(out);
         ASSERT_TRUE(s.any);
