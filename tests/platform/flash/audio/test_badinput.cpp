@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tirl::audio::test {
@@ -240,6 +246,103 @@ TEST(AudioBadInput, FileGoneBeforeTheNextPassFailsTheSlot)
     EXPECT_NE(info.reason, "");
     session->Trigger(0);
     EXPECT_FALSE(session->IsPlaying(0));
+}
+
+// A dead network share: a FUSE folder (tests/support/hangfs) whose files hang in their
+// open or in every read. Empty `why` once it is mounted.
+class HangingShare
+{
+public:
+    explicit HangingShare(const TempDir& dir) : mount_(dir.File("share"))
+    {
+        const char* bin = std::getenv("TIRL_BINARY_DIR");
+        std::string helper = std::string(bin ? bin : ".") + "/tests/support/hangfs";
+        if (access(helper.c_str(), X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
+            why = "no FUSE here (the helper or /dev/fuse is missing)";
+            return;
+        }
+        std::filesystem::create_directory(mount_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(helper.c_str(), helper.c_str(), mount_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        struct stat st
+        {
+        };
+        if (!WaitUntil([&] { return stat(File("hang-read.wav").c_str(), &st) == 0 || Ended(); },
+                       std::chrono::seconds(10)) ||
+            Ended())
+            why = "the FUSE folder could not be mounted";
+    }
+    ~HangingShare()
+    {
+        if (pid_ > 0) {
+            // Every request still waiting fails once the helper has gone.
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        umount2(mount_.c_str(), MNT_DETACH);
+    }
+    std::string File(const std::string& name) const { return mount_ + "/" + name; }
+    std::string why;
+
+private:
+    bool Ended()
+    {
+        if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) != pid_)
+            return pid_ <= 0;
+        pid_ = -1;
+        return true;
+    }
+    std::string mount_;
+    pid_t pid_ = -1;
+};
+
+// Slot 0 hangs in every read of its header, slot 1 in its open; the others load and play
+// as usual, a file assigned over a hanging one loads, and the engine still ends at once.
+TEST(AudioBadInput, FilesThatHangHoldUpOnlyTheirOwnSlots)
+{
+    Session session;
+    HangingShare share(session.dir);
+    if (!share.why.empty())
+        GTEST_SKIP() << share.why;
+    std::string tone = MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 0.3, 1000, 0.5});
+    session->Assign(0, share.File("hang-read.wav"));
+    session->Assign(1, share.File("hang-open.wav"));
+    for (int slot = 2; slot < kSlotCount; ++slot)
+        session->Assign(slot, tone);
+    for (int slot = 2; slot < kSlotCount; ++slot) {
+        ASSERT_TRUE(WaitLoaded(*session, slot)) << "slot " << slot;
+        EXPECT_EQ(session->Info(slot).status, SlotStatus::Ready) << "slot " << slot;
+    }
+    EXPECT_EQ(session->Info(0).status, SlotStatus::Loading);
+    EXPECT_EQ(session->Info(1).status, SlotStatus::Loading);
+    for (int slot = 2; slot < 10; ++slot) {
+        session->Trigger(slot);
+        EXPECT_TRUE(session->IsPlaying(slot)) << "slot " << slot;
+    }
+    ASSERT_TRUE(WaitOutput(*session, 0.1));
+    // Both hang for good: another file in their slots loads all the same.
+    session->Assign(0, tone);
+    session->Assign(1, tone);
+    ASSERT_TRUE(WaitLoaded(*session, 0));
+    ASSERT_TRUE(WaitLoaded(*session, 1));
+    EXPECT_EQ(session->Info(0).status, SlotStatus::Ready);
+    session->Assign(0, share.File("hang-read.wav"));
+
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread end([&session, ended] {
+        session.engine.reset();
+        *ended = true;
+    });
+    bool ends = WaitUntil([&] { return ended->load(); }, std::chrono::seconds(10));
+    ends ? end.join() : end.detach();
+    ASSERT_TRUE(ends) << "the engine waited for a file that hangs";
+    EXPECT_TRUE(FindSounding(session.output.Samples()).any);
 }
 
 } // namespace

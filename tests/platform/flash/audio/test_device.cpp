@@ -66,6 +66,29 @@ TEST(AudioDevice, MixesStereoAtTheRequestedPeriod)
     ASSERT_TRUE(WaitOutput(*session, 0.05));
 }
 
+// On a device paced like real hardware: once nothing sounds or fades the device sleeps (its
+// callback stops), a trigger wakes it and sounds, and it sleeps again once that has ended.
+TEST(AudioDevice, SleepsWhileNothingSoundsAndATriggerWakesIt)
+{
+    tirl::test::TempDir dir;
+    std::string file = MakeTone(dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 0.05, 1000, 0.5});
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Engine engine;
+    ASSERT_TRUE(engine.HasDevice()) << engine.DeviceError();
+    engine.Assign(0, file);
+    ASSERT_TRUE(WaitLoaded(engine, 0));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(WaitUntil([&] { return engine.Counters().asleep; })) << "round " << round;
+        std::uint64_t mixed = engine.Counters().framesMixed;
+        std::int64_t started = engine.Counters().lastStartNs;
+        engine.Trigger(0);
+        EXPECT_TRUE(engine.IsPlaying(0));
+        ASSERT_TRUE(WaitUntil([&] { return engine.Counters().lastStartNs != started; })) << "round " << round;
+        ASSERT_TRUE(WaitStopped(engine, 0));
+        EXPECT_GT(engine.Counters().framesMixed, mixed);
+    }
+}
+
 } // namespace
 } // namespace tirl::audio::test
 
