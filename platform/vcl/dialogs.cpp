@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tirl::vcl {
@@ -45,19 +47,25 @@ std::vector<String> FilterEntries(const String& filter)
         String patterns;
         if (i + 1 < parts.size())
             for (const String& raw : Split(parts[i + 1], ';')) {
-                String p = Trim(raw);
+                const String p = Trim(raw);
                 if (p.empty())
                     continue;
-                if (p == "*.*")
-                    p = "*"; // every file, also those without a dot
-                patterns += (patterns.empty() ? "" : " ") + p;
+                // "*.*" is every file, also those without a dot. Appended as views, piece by
+                // piece: assigning or concatenating the literals here trips GCC 12's -Wrestrict
+                // once the string code is inlined (a false positive, but -Werror stops on it).
+                if (!patterns.empty())
+                    patterns += ' ';
+                patterns += p == "*.*" ? std::string_view("*") : std::string_view(p);
             }
         if (patterns.empty())
             continue;
         String name = Trim(parts[i]);
         if (name.empty())
             name = patterns;
-        entries.push_back(name + " (" + patterns + ")");
+        name += " (";
+        name += patterns;
+        name += ')';
+        entries.push_back(std::move(name));
     }
     return entries;
 }
@@ -66,8 +74,11 @@ std::vector<String> FilterEntries(const String& filter)
 String FileDialogFilters(const String& filter)
 {
     String out;
-    for (const String& e : FilterEntries(filter))
-        out += (out.empty() ? "" : ";;") + e;
+    for (const String& e : FilterEntries(filter)) {
+        if (!out.empty())
+            out += ";;";
+        out += e;
+    }
     return out;
 }
 

@@ -4,7 +4,19 @@
 #include "vcl/forms.h"
 #include "vcl/testclock.h"
 
+#include <QFileInfo>
 #include <QTimer>
+#include <cstdlib>
+
+namespace {
+// For end-to-end tests only: while the file that TIRL_TEST_HOLD_TIMERS names exists, no
+// timer ticks, so that a script reaches a point between two ticks without racing them.
+bool TicksHeld()
+{
+    const char* hold = std::getenv("TIRL_TEST_HOLD_TIMERS");
+    return hold && *hold && QFileInfo::exists(QString::fromLocal8Bit(hold));
+}
+} // namespace
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
 {
@@ -53,6 +65,8 @@ void TTimer::Restart()
 
 void TTimer::Tick()
 {
+    if (TicksHeld())
+        return;
     for (TComponent* o = Owner(); o; o = o->Owner())
         if (auto* f = dynamic_cast<TForm*>(o)) {
             if (f->Modal() && f->ModalResult() != mrNone)

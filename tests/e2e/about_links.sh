@@ -21,29 +21,24 @@ e2e_display
 e2e_start PATH="$dir/bin:$PATH"
 e2e_wait_window
 e2e_wait_loaded
-eval "$(xdotool getwindowgeometry --shell "$win")"
 
-# Options, then About.
-xdotool mousemove --window "$win" 45 $((HEIGHT - 24)) click 1
-sleep 0.5
-xdotool key a
-about=""
-for _ in $(seq 100); do
-    about=$(xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1 || true)
-    [ -n "$about" ] && break
-    sleep 0.1
-done
-[ -n "$about" ] || e2e_fail "the about box did not appear"
-sleep 0.3
+e2e_options a
+e2e_wait_named '^About$'
+about=$new
 
-# The web link (left 16, top 112 of the client area), then the mail link (64, 96).
+# The web link (left 16, top 112 of the client area), then, once it has opened, the mail
+# link (64, 96).
+opened() {
+    for _ in $(seq 300); do
+        grep -qx "$1" "$dir"/opened/*.arg 2>/dev/null && return 0
+        sleep 0.1
+    done
+    e2e_fail "the opener never got $1"
+}
 xdotool mousemove --window "$about" 30 148 click --repeat 2 --delay 80 1
-sleep 0.3
+opened "http://www.example.org"
 xdotool mousemove --window "$about" 78 132 click 1
-for _ in $(seq 100); do
-    grep -qx "mailto:support@example.org" "$dir"/opened/*.arg 2>/dev/null && break
-    sleep 0.1
-done
+opened "mailto:support@example.org"
 xdotool key Return
 e2e_wait_hidden "$about"
 kill -TERM "$pid"

@@ -1,27 +1,36 @@
 # Shared steps of the end-to-end tests: a private copy of the built program in a temporary
 # folder, a virtual X display of its own, the program started on it, and waits with a time
 # limit. Source it after setting `build`; every script gets its own folder and display, so
-# the tests can run in parallel.
+# the tests can run in parallel. Every step waits for a condition, never for a fixed time,
+# and its limit is generous, so that a busy machine makes a test slow but not red.
 #   e2e_need TOOL...        skip (exit 77) when a tool is missing
 #   e2e_setup               $dir with the program, its movies and a private config
 #   e2e_display [WxH]       starts Xvfb on a free display, exports DISPLAY
 #   e2e_start [ENV=VAL...]  starts the program (trace in $dir/trace, log in $dir/log), sets $pid
 #   e2e_wait_window         sets $win to the visible main window
-#   e2e_wait_loaded         waits until the loading dialog has handed everything over
+#   e2e_wait_loaded [N]     waits until the loading dialog has handed everything over (for
+#                           the N-th time) and is gone
 #   e2e_wait_exit [SECS]    waits for the program to end, sets $status
 #   e2e_fail MESSAGE        prints the message and the program's log, exits 1
 #   e2e_tray                starts a notification area (trayer) on the display
 #   e2e_wait_shown WIN      waits until the window is shown (e2e_wait_hidden: hidden)
 #   e2e_wait_tray_icon      sets $icon to the program's icon in the notification area
 #   e2e_wait_new_window     sets $new to a shown window of the program other than $win and $icon
+#   e2e_wait_named REGEX    sets $new to a shown window of the program whose title matches
+#   e2e_wait_focus WIN      waits until the window has the keyboard focus
 #   e2e_wait_trace LINE [N] waits until the trace holds the line (a grep pattern) N times
 #   e2e_key_ini FILE SLOT=SOUND:VOLUME...
 #                           writes a Key.ini: the slots named, every other one empty at 100
 #   e2e_sound_on            switches the sound on (bottom bar) and gives the player the focus
+#   e2e_options KEY         Options, then the menu's item with that key
 #   e2e_exit_by_options     Options, then Exit; waits for the end
 #   e2e_audio STAT [EFFECT...]
 #                           a figure of what the disk driver mixed ($dir/out.raw): "peak" or
 #                           "length", after the sox effects given
+#   e2e_wait_audio_done     waits until the output holds sound that has played to its end
+#   e2e_wait_audio_sound    waits until the output holds sound
+#   e2e_wait_audio_grows SECS
+#                           waits until the player has mixed SECS more of output
 set -euo pipefail
 
 dir=""
@@ -75,9 +84,9 @@ e2e_display() {
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
     local n
-    read -r -t 20 n <"$fifo" || e2e_fail "Xvfb did not start"
+    read -r -t 60 n <"$fifo" || e2e_fail "Xvfb did not start"
     export DISPLAY=":$n"
-    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+    for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
     e2e_fail "display $DISPLAY does not answer: $(cat "$dir/xvfb.log")"
 }
 
@@ -89,7 +98,7 @@ e2e_start() {
 
 e2e_wait_window() {
     win=""
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
         win=$(xdotool search --onlyvisible --name '^TIRL$' 2>/dev/null | head -1 || true)
         [ -n "$win" ] && return 0
         kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended before its window appeared"
@@ -98,10 +107,20 @@ e2e_wait_window() {
     e2e_fail "the main window did not appear"
 }
 
-# The loading dialog's last call is slot 19's volume.
+# The loading dialog's last call is slot 19's volume; then it closes, and the main window
+# takes clicks again.
 e2e_wait_loaded() {
-    for _ in $(seq 300); do
-        grep -q "^var	se_vol_19	" "$dir/trace" 2>/dev/null && { sleep 0.3; return 0; }
+    local n=${1:-1}
+    for _ in $(seq 600); do
+        if [ "$(grep -c "^var	se_vol_19	" "$dir/trace" 2>/dev/null || true)" -ge "$n" ]; then
+            for _ in $(seq 300); do
+                [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Loading$' 2>/dev/null || true)" ] &&
+                    return 0
+                sleep 0.1
+            done
+            e2e_fail "the loading dialog stayed after its last call"
+        fi
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
         sleep 0.1
     done
     e2e_fail "the loading dialog did not finish"
@@ -109,7 +128,8 @@ e2e_wait_loaded() {
 
 e2e_wait_exit() {
     local secs=${1:-10}
-    for _ in $(seq $((secs * 10))); do
+    # Given as a calm machine's limit; a busy one gets three times as long.
+    for _ in $(seq $((secs * 30))); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -126,7 +146,7 @@ e2e_tray() {
         >"$dir/trayer.log" 2>&1 &
     local tray=$!
     E2E_EXTRA_PIDS="${E2E_EXTRA_PIDS:-} $tray"
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         tray_panel=$(xdotool search --onlyvisible --name '^panel$' 2>/dev/null | head -1 || true)
         [ -n "$tray_panel" ] && return 0
         kill -0 "$tray" 2>/dev/null || break
@@ -139,7 +159,7 @@ e2e_tray() {
 e2e_shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }
 
 e2e_wait_shown() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         e2e_shown_windows | grep -x "$1" >/dev/null && return 0
         kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
         sleep 0.1
@@ -148,7 +168,7 @@ e2e_wait_shown() {
 }
 
 e2e_wait_hidden() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         e2e_shown_windows | grep -x "$1" >/dev/null || return 0
         sleep 0.1
     done
@@ -161,7 +181,7 @@ e2e_wait_tray_icon() {
     local X Y WIDTH HEIGHT SCREEN WINDOW px py pw ph
     eval "$(xdotool getwindowgeometry --shell "$tray_panel")"
     px=$X py=$Y pw=$WIDTH ph=$HEIGHT
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         for w in $(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" || true); do
             eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
             if [ "$X" -ge "$px" ] && [ "$X" -lt $((px + pw)) ] && [ "$Y" -ge "$py" ] && [ "$Y" -lt $((py + ph)) ]; then
@@ -177,7 +197,7 @@ e2e_wait_tray_icon() {
 
 e2e_wait_new_window() {
     new=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         new=$(xdotool search --onlyvisible --classname '^Tirl$' 2>/dev/null | grep -vx "$win" |
             grep -vx "${icon:-none}" | head -1 || true)
         [ -n "$new" ] && return 0
@@ -187,9 +207,29 @@ e2e_wait_new_window() {
     e2e_fail "no new window of the program appeared"
 }
 
+e2e_wait_named() {
+    new=""
+    for _ in $(seq 300); do
+        new=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$new" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "no window named '$1' appeared"
+}
+
+e2e_wait_focus() {
+    for _ in $(seq 300); do
+        [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "window $1 did not get the focus (it is on $(xdotool getwindowfocus 2>/dev/null || true))"
+}
+
 e2e_wait_trace() {
     local n=${2:-1}
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ "$(grep -c -- "$1" "$dir/trace" 2>/dev/null || true)" -ge "$n" ] && return 0
         kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
         sleep 0.1
@@ -216,21 +256,27 @@ e2e_key_ini() {
 }
 
 # The loudspeaker button in the bottom bar, then the player's title strip for the focus.
+# The keys that follow go to the focused window after the click, in the order sent.
 e2e_sound_on() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1
     e2e_wait_trace "^var	playerSoundSwitch	on"
     xdotool mousemove --window "$win" 250 60 click 1
-    sleep 0.3
+    e2e_wait_focus "$win"
 }
 
-e2e_exit_by_options() {
+# The key goes to the menu once it is shown.
+e2e_options() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove --window "$win" 45 $((HEIGHT - 24)) click 1
-    sleep 0.5
-    xdotool key e
+    e2e_wait_new_window
+    xdotool key "$1"
+}
+
+e2e_exit_by_options() {
+    e2e_options e
     e2e_wait_exit 10
 }
 
@@ -244,4 +290,44 @@ e2e_audio() {
     *) e2e_fail "e2e_audio: no figure '$what'" ;;
     esac
     sox -t f32 -r 48000 -c 2 "$dir/out.raw" -n "$@" stat 2>&1 | awk "$field"
+}
+
+# Seconds of output so far: the disk driver writes 48 kHz stereo floats as it plays.
+e2e_audio_seconds() {
+    local bytes
+    bytes=$(stat -c %s "$dir/out.raw" 2>/dev/null || echo 0)
+    awk -v b="$bytes" 'BEGIN { printf "%.3f", b / (48000 * 2 * 4) }'
+}
+
+# Sound, then a third of a second of silence after its last sample: it has played out.
+e2e_wait_audio_done() {
+    local total sounding
+    for _ in $(seq 300); do
+        total=$(e2e_audio_seconds)
+        sounding=$(e2e_audio length reverse silence 1 0.005 0.01)
+        awk -v t="$total" -v s="${sounding:-0}" 'BEGIN { exit !(s > 0 && t - s > 0.33) }' && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "the sound did not play to its end ($(e2e_audio_seconds) s of output)"
+}
+
+e2e_wait_audio_sound() {
+    for _ in $(seq 300); do
+        awk -v p="$(e2e_audio peak)" 'BEGIN { exit !(p > 0.01) }' && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.1
+    done
+    e2e_fail "nothing sounded ($(e2e_audio_seconds) s of output)"
+}
+
+e2e_wait_audio_grows() {
+    local from
+    from=$(e2e_audio_seconds)
+    for _ in $(seq 600); do
+        awk -v a="$(e2e_audio_seconds)" -v f="$from" -v d="$1" 'BEGIN { exit !(a - f >= d) }' && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+        sleep 0.05
+    done
+    e2e_fail "the player did not mix $1 s more output (it has $(e2e_audio_seconds) s)"
 }

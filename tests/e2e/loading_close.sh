@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # End to end: Alt+F4 while the loading dialog runs does not cut the hand-over short. The
 # dialog stays until its twentieth tick; every slot with a file reaches the movie, then all
-# twenty volumes; then the program goes on as usual.
+# twenty volumes; then the program goes on as usual. The program's timers are held (a test
+# hook) until the dialog has the focus and has taken the key, so the key lands before the
+# first tick however slow the machine is.
 build=$1
 . "$(dirname "$0")/lib.sh"
-e2e_need Xvfb xdotool
+e2e_need Xvfb xdotool xprop
 e2e_setup
 for slot in 0 9 19; do printf 'RIFF' >"$dir/s$slot.wav"; done
 {
@@ -12,27 +14,37 @@ for slot in 0 9 19; do printf 'RIFF' >"$dir/s$slot.wav"; done
     printf '[volumn]\r\n'
     for i in $(seq 0 19); do printf '%d=%d\r\n' "$i" $((i + 50)); done
 } >"$dir/Key.ini"
+hold="$dir/hold-timers"
+touch "$hold"
 e2e_display
-e2e_start
+e2e_start TIRL_TEST_HOLD_TIMERS="$hold"
 e2e_wait_window
-
-loading=""
-for _ in $(seq 100); do
-    loading=$(xdotool search --onlyvisible --name '^Loading$' 2>/dev/null | head -1 || true)
-    [ -n "$loading" ] && break
-    sleep 0.05
-done
-[ -n "$loading" ] || e2e_fail "the loading dialog did not appear"
+e2e_wait_named '^Loading$'
+loading=$new
 # The key goes to the focused window: wait until that is the dialog.
-for _ in $(seq 40); do
-    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$loading" ] && break
-    sleep 0.025
-done
-[ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$loading" ] || e2e_fail "the loading dialog has no focus"
-grep -q "^var	currentIndex	9$" "$dir/trace" && e2e_fail "the dialog was half done before the key press"
+e2e_wait_focus "$loading"
+grep -q "^var	currentIndex	" "$dir/trace" && e2e_fail "the dialog ticked while its timer was held"
+
+# Qt stamps the window with a key's time when it takes the key.
+user_time() { xprop -id "$loading" _NET_WM_USER_TIME 2>/dev/null || true; }
+before=$(user_time)
 xdotool key alt+F4
-sleep 0.3
-e2e_shown_windows | grep -x "$loading" >/dev/null || e2e_fail "Alt+F4 closed the loading dialog"
+for _ in $(seq 300); do
+    [ "$(user_time)" != "$before" ] && break
+    sleep 0.1
+done
+[ "$(user_time)" != "$before" ] || e2e_fail "the loading dialog did not take the key"
+rm "$hold"
+
+# The dialog stays shown until its last call.
+for _ in $(seq 600); do
+    grep -q "^var	se_vol_19	" "$dir/trace" && break
+    if ! e2e_shown_windows | grep -x "$loading" >/dev/null; then
+        grep -q "^var	se_vol_19	" "$dir/trace" || e2e_fail "Alt+F4 closed the loading dialog"
+    fi
+    kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
+    sleep 0.1
+done
 e2e_wait_loaded
 
 for slot in 0 9 19; do
@@ -41,7 +53,6 @@ done
 # The dialog's last calls: the twenty volumes in slot order.
 expected=$(for i in $(seq 0 19); do printf 'var\tse_vol_%d\t%d\n' "$i" $((i + 50)); done)
 [ "$(tail -n 20 "$dir/trace")" = "$expected" ] || e2e_fail "the trace does not end with the twenty volumes"
-e2e_wait_hidden "$loading"
 kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
 kill -TERM "$pid"
 e2e_wait_exit 10

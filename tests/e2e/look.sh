@@ -36,21 +36,29 @@ grab() {
     local name=$1 id=$2
     shift 2
     xdotool mousemove 1020 4 # off every window: no hover look, no tooltip
-    sleep 0.4
+    for _ in $(seq 100); do
+        [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:1020 y:4" ] && break
+        sleep 0.05
+    done
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if [ -n "${corner:-}" ]; then
         WIDTH=${corner%x*} HEIGHT=${corner#*x}
     fi
     local shot="$shots/$name.png" place="$name $X $Y $WIDTH $HEIGHT"
-    # Taken again until two grabs in a row agree, so that a window still being painted
-    # on a busy machine is not what gets compared.
+    # Taken again until three grabs in a row agree, so that a window still being painted
+    # (or losing its hover look) on a busy machine is not what gets compared.
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
-    for _ in $(seq 20); do
+    local same=0
+    for _ in $(seq 100); do
         sleep 0.15
         import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot.again.png"
-        [ "$(compare -metric AE "$shot" "$shot.again.png" null: 2>&1 || true)" = 0 ] && break
-        mv "$shot.again.png" "$shot"
+        if [ "$(compare -metric AE "$shot" "$shot.again.png" null: 2>&1 || true)" = 0 ]; then
+            ((++same < 2)) || break
+        else
+            same=0
+            mv "$shot.again.png" "$shot"
+        fi
     done
     rm -f "$shot.again.png"
     if [ -n "$update" ]; then
@@ -86,7 +94,7 @@ grab() {
 # class) matches, without regard to case, other than NOT. The pop-up menu has no name.
 found=""
 wait_for() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         found=$(xdotool search --onlyvisible "$2" "$3" 2>/dev/null | grep -vx "${4:-none}" | head -1 || true)
         [ -n "$found" ] && return 0
         sleep 0.1
@@ -132,7 +140,7 @@ e2e_start
 # and the bar's inside is left out of the comparison (its frame is not).
 wait_for "loading dialog" --name '^Loading$'
 loading=$found
-for _ in $(seq 100); do [ "$(traced currentIndex)" -ge 1 ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ "$(traced currentIndex)" -ge 1 ] && break; sleep 0.05; done
 kill -STOP "$pid"
 grab loading "$loading" "22,80 442,91"
 kill -CONT "$pid"
@@ -170,7 +178,7 @@ xdotool key Return
 wait_for "message box" --name '^TIRL$' "$win"
 grab message "$found"
 xdotool key Return
-e2e_wait_trace "^var	se_vol_19	" 2
+e2e_wait_loaded 2
 
 # Minimised to the tray; the icon's menu, closed with Esc; a double click brings the window
 # back, and the loading dialog runs once more.
@@ -182,9 +190,9 @@ xdotool mousemove --window "$icon" 11 11 click 3
 wait_for "tray menu" --class '^Tirl$' "$icon"
 grab traymenu "$found"
 xdotool key Escape
-sleep 0.3
+e2e_wait_hidden "$found"
 xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 80 1
-e2e_wait_trace "^var	se_vol_19	" 3
+e2e_wait_loaded 3
 # A close that cannot write: "sel.ini" is a folder, so the first file of the close fails and
 # the standard error box names it. The folder's name is random, so the box's width is too:
 # only its corner (frame, caption, icon) is compared.
@@ -197,8 +205,8 @@ xdotool key e
 wait_for "error box" --name '^TIRL$' "$win"
 corner=150x80 grab errorbox "$found"
 xdotool key Return
+e2e_wait_hidden "$found"
 rmdir "$dir/sel.ini"
-sleep 0.3
 
 eval "$(xdotool getwindowgeometry --shell "$win")"
 options

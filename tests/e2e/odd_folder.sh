@@ -30,7 +30,7 @@ grep -qF "it's\\\\$latin1" "$dir/trace" || e2e_fail "the sound's name did not re
 
 e2e_sound_on
 xdotool key 0
-sleep 1.2
+e2e_wait_audio_done
 e2e_exit_by_options
 [ "$status" -eq 0 ] || e2e_fail "the program ended with $status"
 
@@ -59,7 +59,7 @@ check=$(desktop-file-validate "$entry" 2>&1) || e2e_fail "desktop-file-validate:
 TIRL_MOVIE_TRACE="$dir/trace2" SDL_AUDIODRIVER=dummy gio launch "$entry" >"$dir/gio.log" 2>&1 ||
     e2e_fail "gio launch: $(cat "$dir/gio.log")"
 again=""
-for _ in $(seq 150); do
+for _ in $(seq 600); do
     for p in /proc/[0-9]*; do
         [ "$(readlink "$p/exe" 2>/dev/null)" = "$odd/Tirl" ] && again=${p#/proc/}
     done
@@ -68,13 +68,13 @@ for _ in $(seq 150); do
 done
 [ -n "$again" ] || e2e_fail "gio launch did not start the program"
 E2E_EXTRA_PIDS=$again
-for _ in $(seq 300); do
+for _ in $(seq 600); do
     grep -q "^var	se_vol_19	" "$dir/trace2" 2>/dev/null && break
     sleep 0.1
 done
 grep -q "^set	Movie	.*log-ok.swf" "$dir/trace2" || e2e_fail "the started program did not load its movie"
 kill -TERM "$again"
-for _ in $(seq 100); do kill -0 "$again" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$again" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$again" 2>/dev/null && e2e_fail "the started program did not end"
 E2E_EXTRA_PIDS=""
 echo "1 passed, 0 failed"

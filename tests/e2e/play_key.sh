@@ -18,8 +18,11 @@ e2e_wait_loaded
 
 e2e_sound_on
 xdotool key 0
-[ -n "${TIRL_E2E_SHOT:-}" ] && sleep 0.2 && import -window root "$TIRL_E2E_SHOT"
-sleep 1.2
+if [ -n "${TIRL_E2E_SHOT:-}" ]; then
+    e2e_wait_audio_sound
+    import -window root "$TIRL_E2E_SHOT"
+fi
+e2e_wait_audio_done
 
 e2e_exit_by_options
 

@@ -17,11 +17,14 @@ e2e_wait_window
 e2e_wait_loaded
 
 e2e_sound_on
-for _ in 1 2 3; do
+# The first press, then each next one a quarter of the tone later in the player's output.
+xdotool key 0
+e2e_wait_audio_sound
+for _ in 1 2; do
+    e2e_wait_audio_grows 0.27
     xdotool key 0
-    sleep 0.27
 done
-sleep 1.3
+e2e_wait_audio_done
 
 e2e_exit_by_options
 

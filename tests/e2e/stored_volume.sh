@@ -22,10 +22,11 @@ grep -q "^var	se_vol_1	-20$" "$dir/trace" || e2e_fail "slot 1's volume did not r
 grep -q "^var	se_vol_2	250$" "$dir/trace" || e2e_fail "slot 2's volume did not reach the player as stored"
 
 e2e_sound_on
+# Slot 1 gets more than the tone's length to sound (it must not) before slot 2 is pressed.
 xdotool key 1
-sleep 1.2
+e2e_wait_audio_grows 1.2
 xdotool key 2
-sleep 1.2
+e2e_wait_audio_done
 
 e2e_exit_by_options
 

@@ -45,7 +45,7 @@ done
 # The focus goes back to the window (a window manager's job, done here by hand); the menu
 # emptied the focus record, so the loading dialog runs again; then the window takes input.
 xdotool windowfocus "$win"
-e2e_wait_trace "^var	se_vol_19	" 2
+e2e_wait_loaded 2
 xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1
 e2e_wait_trace "^var	playerSoundSwitch	on"
 

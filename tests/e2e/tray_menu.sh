@@ -32,7 +32,7 @@ sound_button() { xdotool mousemove --window "$win" 112 $((HEIGHT - 24)) click 1;
 hide_to_tray
 tray_menu 0
 e2e_wait_shown "$win"
-e2e_wait_trace "^var	se_vol_19	" 2
+e2e_wait_loaded 2
 # The program goes on: the window takes a click again.
 sound_button
 e2e_wait_trace "^var	playerSoundSwitch	on"

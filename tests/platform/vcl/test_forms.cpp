@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -297,6 +299,26 @@ TEST_F(FormsTest, ATickDoesNotRunInsideItself)
     TestClock::Advance(100);
     EXPECT_EQ(maxDepth, 1);
     EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(FormsTest, TimersStandStillWhileTheTestHoldFileExists)
+{
+    const std::string hold = ::testing::TempDir() + "tirl-hold-timers";
+    std::FILE* f = std::fopen(hold.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ::setenv("TIRL_TEST_HOLD_TIMERS", hold.c_str(), 1);
+    TForm owner(nullptr);
+    auto* timer = new TTimer(&owner);
+    timer->SetInterval(100);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) { ++ticks; };
+    TestClock::Advance(500);
+    EXPECT_EQ(ticks, 0);
+    std::remove(hold.c_str());
+    TestClock::Advance(200);
+    EXPECT_EQ(ticks, 2);
+    ::unsetenv("TIRL_TEST_HOLD_TIMERS");
 }
 
 TEST_F(FormsTest, RealTimerEndsAModalShowing)
