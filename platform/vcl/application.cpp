@@ -69,6 +69,8 @@ void TApplication::Run()
 {
     if (!mainForm_ || terminated_)
         return;
+    // The name that a desktop's startup list shows for the program.
+    tirl::win::SetModuleDescription(Title);
     mainForm_->Show();
     mainForm_->BringToFront();
     impl_->running = true;
