@@ -94,8 +94,9 @@ void TfrmTirl::FormClose(TObject* Sender, TCloseAction& Action)
     SaveKeys();
 }
 
-// The desktop session ends: saved as a close saves, except that a file that cannot be
-// written keeps none of the others from being written. The program ends all the same.
+// The session manager asks for a save (a checkpoint, or before a logout), or the desktop
+// session ends: saved as a close saves, except that a file that cannot be written keeps
+// none of the others from being written. Only the session's end then ends the program.
 void TfrmTirl::AppSessionEnd(TObject* Sender)
 {
     StorePlacement();

@@ -48,7 +48,17 @@ String TApplication::ExeName() const
 
 void TApplication::Initialize()
 {
-    tirl::vcl::WatchSessionEnd([this] { EndSession(); });
+    tirl::vcl::WatchSessionEnd([this] { SaveSession(); }, [this] { EndSession(); });
+}
+
+void TApplication::SaveSession()
+{
+    if (endingSession_ || savingSession_)
+        return;
+    savingSession_ = true;
+    if (OnSessionEnd)
+        tirl::vcl::Dispatch([this] { OnSessionEnd(this); });
+    savingSession_ = false;
 }
 
 void TApplication::EndSession()
@@ -102,7 +112,7 @@ String TApplication::ErrorBoxText(const String& message)
 void TApplication::ShowException(const std::exception& e)
 {
     String text = ErrorBoxText(e.what());
-    if (endingSession_) {
+    if (endingSession_ || savingSession_) {
         std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
         return;
     }
