@@ -1,5 +1,6 @@
 #include "vcl/application.h"
 
+#include "vcl/contextkey.h"
 #include "vcl/dispatch.h"
 #include "vcl/forms.h"
 #include "vcl/liveforms.h"
@@ -31,6 +32,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows' font, in the metric-compatible face of this machine.
     QApplication::setFont(tirl::vcl::WindowFont());
+    tirl::vcl::WatchContextKey();
     Application = this;
 }
 
