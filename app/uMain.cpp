@@ -11,6 +11,8 @@
 #include "vcl/dispatch.h"
 #include "vcl/stdctrls.h"
 
+#include <algorithm>
+
 TfrmTirl* frmTirl = nullptr;
 
 TfrmTirl::TfrmTirl(TComponent* AOwner) : TForm(AOwner)
@@ -38,6 +40,9 @@ void TfrmTirl::FormCreate(TObject* Sender)
 
     LoadSettings();
 
+    const int layoutWidth = Width();
+    const int layoutHeight = Height();
+    const int keyPanelWidth = pnKey->Width();
     if (Settings.x != 0)
         SetLeft(Settings.x);
     if (Settings.y != 0)
@@ -46,6 +51,11 @@ void TfrmTirl::FormCreate(TObject* Sender)
         SetWidth(Settings.w);
     if (Settings.h != 0)
         SetHeight(Settings.h);
+    // The frame cannot be resized by dragging: a size that hides the bottom bar's buttons
+    // would leave no way to use the window, so the layout's own size for the stored
+    // key-panel state takes its place.
+    if (!ShowsBottomBar())
+        SetBounds(Left(), Top(), Settings.keypanel ? layoutWidth : layoutWidth - keyPanelWidth, layoutHeight);
 
     pnKey->SetVisible(Settings.keypanel);
 
@@ -84,14 +94,23 @@ void TfrmTirl::FormClose(TObject* Sender, TCloseAction& Action)
     SaveKeys();
 }
 
-// The desktop session ends: saved as a close saves, except that a file that cannot be
-// written keeps none of the others from being written. The program ends all the same.
+// The session manager asks for a save (a checkpoint, or before a logout), or the desktop
+// session ends: saved as a close saves, except that a file that cannot be written keeps
+// none of the others from being written. Only the session's end then ends the program.
 void TfrmTirl::AppSessionEnd(TObject* Sender)
 {
     StorePlacement();
     tirl::vcl::Dispatch([this] { SaveGroups(); });
     tirl::vcl::Dispatch(SaveSettings);
     tirl::vcl::Dispatch([this] { SaveKeys(); });
+}
+
+bool TfrmTirl::ShowsBottomBar() const
+{
+    int right = 0;
+    for (TControl* c : {(TControl*)ssbOptions, (TControl*)btnSound, (TControl*)SeSkinButton1})
+        right = std::max(right, c->Left() + c->Width());
+    return ClientWidth() >= right && ClientHeight() >= ssbBottom->Height();
 }
 
 void TfrmTirl::StorePlacement()

@@ -173,6 +173,8 @@ private:
     void InitializeComponent(); // the stored form data (forms/uMain.form.cpp)
     // The window's place, size and key panel into the settings record.
     void StorePlacement();
+    // Whether the client area holds the bottom bar with all of its buttons.
+    bool ShowsBottomBar() const;
 };
 
 extern TfrmTirl* frmTirl;

@@ -1,5 +1,6 @@
 #include "vcl/application.h"
 
+#include "vcl/contextkey.h"
 #include "vcl/dispatch.h"
 #include "vcl/forms.h"
 #include "vcl/liveforms.h"
@@ -31,6 +32,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows' font, in the metric-compatible face of this machine.
     QApplication::setFont(tirl::vcl::WindowFont());
+    tirl::vcl::WatchContextKey();
     Application = this;
 }
 
@@ -48,7 +50,17 @@ String TApplication::ExeName() const
 
 void TApplication::Initialize()
 {
-    tirl::vcl::WatchSessionEnd([this] { EndSession(); });
+    tirl::vcl::WatchSessionEnd([this] { SaveSession(); }, [this] { EndSession(); });
+}
+
+void TApplication::SaveSession()
+{
+    if (endingSession_ || savingSession_)
+        return;
+    savingSession_ = true;
+    if (OnSessionEnd)
+        tirl::vcl::Dispatch([this] { OnSessionEnd(this); });
+    savingSession_ = false;
 }
 
 void TApplication::EndSession()
@@ -69,6 +81,8 @@ void TApplication::Run()
 {
     if (!mainForm_ || terminated_)
         return;
+    // The name that a desktop's startup list shows for the program.
+    tirl::win::SetModuleDescription(Title);
     mainForm_->Show();
     mainForm_->BringToFront();
     impl_->running = true;
@@ -100,7 +114,7 @@ String TApplication::ErrorBoxText(const String& message)
 void TApplication::ShowException(const std::exception& e)
 {
     String text = ErrorBoxText(e.what());
-    if (endingSession_) {
+    if (endingSession_ || savingSession_) {
         std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
         return;
     }

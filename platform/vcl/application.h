@@ -42,12 +42,16 @@ public:
     void ProcessMessages();
 
     // The end of the desktop session (SIGTERM, SIGHUP, SIGINT or the session manager's
-    // request; watched from Initialize): OnSessionEnd runs once, on the GUI thread, and
+    // order to end; watched from Initialize): OnSessionEnd runs once, on the GUI thread, and
     // errors shown meanwhile go to standard error, since nobody is left to answer a box;
     // then the program ends.
     TNotifyEvent OnSessionEnd;
     void EndSession();
     bool EndingSession() const { return endingSession_; }
+    // The session manager's request to save (a checkpoint, or the save before a logout that
+    // may yet be cancelled): OnSessionEnd runs the same way, and the program goes on.
+    void SaveSession();
+    bool SavingSession() const { return savingSession_; }
 
     // The standard error box: caption Title, error icon, the message with a period added
     // when its last character sorts after the period.
@@ -69,6 +73,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool endingSession_ = false;
+    bool savingSession_ = false;
     const void* record_ = nullptr;
     std::vector<const void*> modal_; // the windows shown modally, innermost last
     struct Impl;

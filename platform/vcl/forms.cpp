@@ -7,9 +7,11 @@
 #include "vcl/qtconvert.h"
 #include "vcl/testclock.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 #include <optional>
@@ -251,6 +253,10 @@ TModalResult TForm::ShowModal()
     using tirl::vcl::TestClock;
 
     FocusFirstControl();
+    // The window that was active gets the focus back when the showing ends, as the platform
+    // activates a dialog's owner again; without a window manager nothing else would, and
+    // the keyboard (Alt+F4 among it) would reach no window of the program.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     tirl::vcl::ModalShowing showing(this);
     modal_ = true;
     modalResult_ = mrNone;
@@ -333,5 +339,7 @@ TModalResult TForm::ShowModal()
     frame_->hide();
     frame_->setWindowModality(Qt::NonModal);
     TControl::SetVisible(false);
+    if (before && before != frame_ && before->isVisible() && !before->isMinimized())
+        before->activateWindow();
     return result;
 }

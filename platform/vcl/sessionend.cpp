@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tirl::vcl {
 namespace {
@@ -23,9 +24,29 @@ void OnSignal(int signo)
     errno = saved;
 }
 
+// The session manager's Die reaches the application as a Quit event; the program ends
+// through its own session end instead of closing its windows.
+class QuitFilter : public QObject
+{
+public:
+    QuitFilter(std::function<void()> onEnd, QObject* parent) : QObject(parent), onEnd_(std::move(onEnd)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != QCoreApplication::instance() || e->type() != QEvent::Quit)
+            return false;
+        onEnd_();
+        return true;
+    }
+
+private:
+    std::function<void()> onEnd_;
+};
+
 } // namespace
 
-void WatchSessionEnd(std::function<void()> onEnd)
+void WatchSessionEnd(std::function<void()> onSave, std::function<void()> onEnd)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || g_pipe[0] >= 0)
@@ -51,11 +72,12 @@ void WatchSessionEnd(std::function<void()> onEnd)
         sa.sa_flags = SA_RESTART;
         ::sigaction(signo, &sa, nullptr);
     }
-    // The session manager asks the program to save before the session ends; the program
-    // saves and ends there, so nothing is left to lose when the session goes.
+    // The request to save comes for a checkpoint as for a logout, and a logout can still be
+    // cancelled: the program saves and goes on. Only the order to end (Die) ends it.
     QObject::connect(
-        app, &QGuiApplication::commitDataRequest, app, [onEnd](QSessionManager&) { onEnd(); },
+        app, &QGuiApplication::commitDataRequest, app, [onSave](QSessionManager&) { onSave(); },
         Qt::DirectConnection);
+    app->installEventFilter(new QuitFilter(onEnd, app));
 }
 
 } // namespace tirl::vcl

@@ -20,6 +20,7 @@ namespace tirl::win {
 namespace {
 std::mutex g_lock;
 std::string g_override;
+std::string g_description;
 } // namespace
 
 std::string ModuleFileName()
@@ -40,6 +41,18 @@ void SetModuleFileNameOverride(const std::string& windowsPath)
 {
     std::lock_guard<std::mutex> g(g_lock);
     g_override = windowsPath;
+}
+
+std::string ModuleDescription()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_description;
+}
+
+void SetModuleDescription(const std::string& text)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_description = text;
 }
 
 } // namespace tirl::win

@@ -10,4 +10,9 @@ namespace tirl::win {
 std::string ModuleFileName();
 // Tests give the program another module file name, e.g. "D:\App\Tirl.exe"; empty restores.
 void SetModuleFileNameOverride(const std::string& windowsPath);
+// The running program's description, the name a desktop's startup list shows for it (on
+// Windows its file's version information); the application object sets it from its title.
+// Empty until set.
+std::string ModuleDescription();
+void SetModuleDescription(const std::string& text);
 } // namespace tirl::win

@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, AStoredPlacementThatCannotBeShownComesOnTheScreen)
         const char* window;
         TRect shown;
     } cases[] = {
-        {"w=-5\r\nh=-5\r\n", Bounds(97, 99, 120, 34)},
+        {"w=-5\r\nh=-5\r\n", Bounds(97, 99, 856, 595)}, // too small for the bottom bar
         {"w=100000\r\nh=100000\r\n", Bounds(a.left(), a.top(), a.width(), a.height())},
         {"x=40000\r\n", Bounds(right - 856, 99, 856, 595)},
         {"x=2147483647\r\ny=2147483647\r\nw=2147483647\r\nh=2147483647\r\n",
@@ -133,6 +133,43 @@ TEST_F(MainWindowTest, AStoredPlacementThatCannotBeShownComesOnTheScreen)
         EXPECT_EQ(Bounds(ini.ReadInteger("window", "x", -1), ini.ReadInteger("window", "y", -1),
                          ini.ReadInteger("window", "w", -1), ini.ReadInteger("window", "h", -1)),
                   c.shown);
+        DestroyMain();
+    }
+}
+
+TEST_F(MainWindowTest, AStoredSizeTooSmallForTheBottomBarGivesTheLayoutsSize)
+{
+    // The bar's last button, the key-panel toggle, ends 490 pixels into the client area,
+    // which the frame's border of 4 on either side widens to 498; the bar is 42 high, the
+    // title bar and the borders add 34.
+    struct Case
+    {
+        const char* window;
+        int width, height;
+    } cases[] = {
+        {"w=-5\r\nh=-5\r\n", 856, 595},
+        {"w=-5\r\nh=-5\r\nkeypanel=0\r\n", 506, 595},
+        {"w=1\r\n", 856, 595},
+        {"w=497\r\nkeypanel=0\r\n", 506, 595},
+        {"w=498\r\nkeypanel=0\r\n", 498, 595},
+        {"h=75\r\n", 856, 595},
+        {"w=600\r\nh=75\r\n", 856, 595},
+        {"h=76\r\n", 856, 76},
+        {"w=498\r\nh=76\r\n", 498, 76},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        WriteAppFile("settings.ini", std::string("[window]\r\nx=30\r\ny=40\r\n") + c.window);
+        StartProgram();
+        EXPECT_EQ(frmTirl->BoundsRect(), Bounds(30, 40, c.width, c.height));
+        const TRect toggle = frmTirl->SeSkinButton1->BoundsRect();
+        EXPECT_LE(frmTirl->ssbBottom->Left() + toggle.Right, frmTirl->ClientWidth());
+        EXPECT_GE(frmTirl->ssbBottom->Top(), 0);
+        tirl::vcl::Dispatch([] { frmTirl->Close(); });
+        Application->ResetTerminated();
+        TIniFile ini(ProgramDir + "settings.ini");
+        EXPECT_EQ(ini.ReadInteger("window", "w", -1), c.width);
+        EXPECT_EQ(ini.ReadInteger("window", "h", -1), c.height);
         DestroyMain();
     }
 }

@@ -415,6 +415,36 @@ TEST_F(SettingsDialogTest, TheDialogShowsTheRecordAsItStands)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(SettingsDialogTest, TheStartupBoxFollowsTheRecordNotTheDesktopEntry)
+{
+    // A desktop's startup tool may have switched the entry off, or an entry may be left
+    // from elsewhere: the box shows what settings.ini holds.
+    struct Case
+    {
+        const char* entry; // nullptr: none
+        bool autorun;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nName=TIRL\nExec=x\nHidden=true\n", true},
+        {"[Desktop Entry]\nType=Application\nName=TIRL\nExec=x\nX-GNOME-Autostart-enabled=false\n", true},
+        {"[Desktop Entry]\nType=Application\nName=TIRL\nExec=x\n", false},
+        {nullptr, true},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry ? c.entry : "no entry");
+        std::filesystem::remove_all(RunValueFile());
+        if (c.entry) {
+            std::filesystem::create_directories(std::filesystem::path(RunValueFile()).parent_path());
+            std::ofstream(RunValueFile()) << c.entry;
+        }
+        Settings.autorun = c.autorun;
+        RunSettings([&](TfrmSettings* d) {
+            EXPECT_EQ(d->cbAutoRun->Checked(), c.autorun);
+            UserClick(d->SeSkinButton2);
+        });
+    }
+}
+
 TEST_F(SettingsDialogTest, OkWithoutAPathChangeLoadsNothingAndSaves)
 {
     struct Case

@@ -43,6 +43,44 @@ TEST_F(SessionEndTest, RunsTheEventOnceReportsErrorsOnStandardErrorAndEnds)
     EXPECT_EQ(tirl::vcl::ModalSeam::Seen().size(), 0u) << "no box while the session ends";
 }
 
+TEST_F(SessionEndTest, ASaveRequestRunsTheEventWithErrorsOnStandardErrorAndTheProgramGoesOn)
+{
+    int runs = 0;
+    Application->OnSessionEnd = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Application);
+        EXPECT_TRUE(Application->SavingSession());
+        EXPECT_FALSE(Application->EndingSession());
+        ++runs;
+        throw Exception("Unable to write to D:\\App\\sel.ini");
+    };
+    ::testing::internal::CaptureStderr();
+    Application->SaveSession();
+    Application->SaveSession(); // every checkpoint saves
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(err,
+              "TIRL: Unable to write to D:\\App\\sel.ini.\nTIRL: Unable to write to D:\\App\\sel.ini.\n");
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_FALSE(Application->SavingSession());
+    EXPECT_EQ(tirl::vcl::ModalSeam::Seen().size(), 0u) << "no box while the session saves";
+    // After the save, errors are shown in the box again.
+    tirl::vcl::ModalSeam::Push([](tirl::vcl::ModalRequest&) { return 1; });
+    Application->ShowException(Exception("later"));
+    ASSERT_EQ(tirl::vcl::ModalSeam::Seen().size(), 1u);
+    EXPECT_EQ(tirl::vcl::ModalSeam::Seen()[0].kind, tirl::vcl::ModalKind::ErrorBox);
+}
+
+TEST_F(SessionEndTest, TheOrderToEndReachesTheApplicationAsQuitAndEndsTheSession)
+{
+    Application->Initialize();
+    int runs = 0;
+    Application->OnSessionEnd = [&](TObject*) { ++runs; };
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(Application->Terminated());
+}
+
 TEST_F(SessionEndTest, TheSessionSignalsBringItOnTheGuiThreadButOneStartedIgnoredStaysIgnored)
 {
     // Started as under nohup: hangups are ignored and stay so.

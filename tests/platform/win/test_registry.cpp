@@ -1,5 +1,6 @@
 #include "scopedenv.h"
 #include "tempdir.h"
+#include "win/files.h"
 #include "win/registry.h"
 #include "win/winpath.h"
 
@@ -147,6 +148,9 @@ class RunKey : public ::testing::Test
 protected:
     TempDir config_;
     ScopedEnv env_{"XDG_CONFIG_HOME", config_.Path().c_str()};
+    // No system entry unless a test puts one there.
+    TempDir system_;
+    ScopedEnv systemEnv_{"XDG_CONFIG_DIRS", system_.Path().c_str()};
     std::string Autostart() const { return config_.File("autostart"); }
     std::string Entry(const std::string& name) const { return Autostart() + "/" + name + ".desktop"; }
     std::vector<std::string> Folder() const
@@ -482,4 +486,143 @@ TEST_F(RunKey, ClosedOrForeignHandlesAreRefused)
     EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, "quarn", "Z:\\opt\\Tirl"), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(fs::exists(Autostart()));
+}
+
+TEST_F(RunKey, ARewriteKeepsEveryKeyTheProgramDoesNotOwn)
+{
+    struct Case
+    {
+        const char* what;
+        std::string before, after;
+    };
+    const std::string exec = "Exec=\"/opt/new/Tirl\"";
+    const Case cases[] = {
+        {"switched off by a startup tool",
+         "[Desktop Entry]\nType=Application\nName=quarn\nExec=\"/opt/old/Tirl\"\nHidden=true\n",
+         "[Desktop Entry]\nType=Application\nName=quarn\n" + exec + "\nHidden=true\n"},
+        {"switched off the GNOME way, with keys of its own",
+         "[Desktop Entry]\nType=Application\nName=quarn\nExec=\"/opt/old/Tirl\"\n"
+         "X-GNOME-Autostart-enabled=false\nComment=Sound board\nName[de]=Klangbrett\n",
+         "[Desktop Entry]\nType=Application\nName=quarn\n" + exec +
+             "\nX-GNOME-Autostart-enabled=false\nComment=Sound board\nName[de]=Klangbrett\n"},
+        {"comments, blanks, spaces around = and another group",
+         "# made by hand\n[Desktop Entry]\nHidden = true\nExec = old\n\nName=x\n[Desktop Action "
+         "a]\nExec=other\n",
+         "# made by hand\n[Desktop Entry]\nHidden = true\n" + exec +
+             "\n\nName=quarn\nType=Application\n[Desktop Action a]\nExec=other\n"},
+        {"a key twice", "[Desktop Entry]\nExec=a\nExec=b\nType=Link\n",
+         "[Desktop Entry]\n" + exec + "\nType=Application\nName=quarn\n"},
+        {"no group of its own", "[Other]\nHidden=true\n",
+         "[Desktop Entry]\nType=Application\nName=quarn\n" + exec + "\n[Other]\nHidden=true\n"},
+        {"empty", "", "[Desktop Entry]\nType=Application\nName=quarn\n" + exec + "\n"},
+        {"a hide that a deleted value left goes, the desktop's own switch stays",
+         "[Desktop "
+         "Entry]\nType=Application\nName=quarn\nExec=x\nX-GNOME-Autostart-enabled=false\nHidden=true\n"
+         "X-TIRL-Run-Value-Deleted=true\n",
+         "[Desktop Entry]\nType=Application\nName=quarn\n" + exec + "\nX-GNOME-Autostart-enabled=false\n"},
+    };
+    for (const auto& c : cases) {
+        config_.Write("autostart/quarn.desktop", c.before);
+        HKEY key = OpenRun();
+        ASSERT_EQ(SetString(key, "quarn", "Z:\\opt\\new\\Tirl"), ERROR_SUCCESS) << c.what;
+        RegCloseKey(key);
+        EXPECT_EQ(config_.Read("autostart/quarn.desktop"), c.after) << c.what;
+    }
+    EXPECT_EQ(Folder(), std::vector<std::string>{"quarn.desktop"});
+}
+
+TEST_F(RunKey, TheEntryNamesTheProgramByItsDescription)
+{
+    MappedDrive d('D');
+    SetModuleFileNameOverride("D:\\App\\Tirl");
+    SetModuleDescription("TIRL");
+    struct Case
+    {
+        const char* data;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"D:\\App\\Tirl", "Name=TIRL"},
+        {"d:/App/Tirl", "Name=TIRL"},
+        {"D:\\Other\\Tirl", "Name=quarn"}, // another program is not this one
+    };
+    for (const auto& c : cases) {
+        HKEY key = OpenRun();
+        ASSERT_EQ(SetString(key, "quarn", c.data), ERROR_SUCCESS) << c.data;
+        RegCloseKey(key);
+        EXPECT_EQ(Lines(config_.Read("autostart/quarn.desktop")).at(2), c.name) << c.data;
+    }
+    SetModuleDescription("");
+    SetModuleFileNameOverride("");
+}
+
+TEST_F(RunKey, DeletingOverASystemEntryLeavesAnOverrideThatHidesIt)
+{
+    system_.Write("autostart/quarn.desktop",
+                  "[Desktop Entry]\nType=Application\nName=quarn\nExec=/usr/bin/tirl\n");
+    const std::string mine = "[Desktop Entry]\nType=Application\nName=quarn\nExec=\"/opt/Tirl\"\n";
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"no entry of the user's", std::nullopt,
+         "[Desktop Entry]\nType=Application\nName=quarn\nHidden=true\nX-TIRL-Run-Value-Deleted=true\n"},
+        {"the program's own entry", mine, mine + "Hidden=true\nX-TIRL-Run-Value-Deleted=true\n"},
+        {"the user's override stays as it is", "[Desktop Entry]\nHidden=true\n# mine\n",
+         "[Desktop Entry]\nHidden=true\n# mine\n"},
+        {"Hidden=false is no override", "[Desktop Entry]\nHidden=false\nExec=x\n",
+         "[Desktop Entry]\nHidden=true\nExec=x\nX-TIRL-Run-Value-Deleted=true\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Autostart());
+        if (c.before)
+            config_.Write("autostart/quarn.desktop", *c.before);
+        HKEY key = OpenRun();
+        ASSERT_EQ(RegDeleteValueA(key, "quarn"), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(config_.Read("autostart/quarn.desktop"), c.after) << c.what;
+        // Deleting again changes nothing.
+        ASSERT_EQ(RegDeleteValueA(key, "quarn"), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(config_.Read("autostart/quarn.desktop"), c.after) << c.what;
+        RegCloseKey(key);
+    }
+}
+
+TEST_F(RunKey, SettingAfterADeleteOverASystemEntryStartsTheProgramAgainButKeepsTheUsersSwitch)
+{
+    system_.Write("autostart/quarn.desktop",
+                  "[Desktop Entry]\nType=Application\nName=quarn\nExec=/usr/bin/tirl\n");
+    HKEY key = OpenRun();
+    ASSERT_EQ(SetString(key, "quarn", "Z:\\opt\\Tirl"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(key, "quarn"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, "quarn", "Z:\\opt\\Tirl"), ERROR_SUCCESS);
+    EXPECT_EQ(config_.Read("autostart/quarn.desktop"),
+              "[Desktop Entry]\nType=Application\nName=quarn\nExec=\"/opt/Tirl\"\n");
+    // The user's own override is the user's switch: it survives the delete and the set.
+    config_.Write("autostart/quarn.desktop", "[Desktop Entry]\nHidden=true\n");
+    ASSERT_EQ(RegDeleteValueA(key, "quarn"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, "quarn", "Z:\\opt\\Tirl"), ERROR_SUCCESS);
+    EXPECT_EQ(config_.Read("autostart/quarn.desktop"),
+              "[Desktop Entry]\nHidden=true\nType=Application\nName=quarn\nExec=\"/opt/Tirl\"\n");
+    RegCloseKey(key);
+}
+
+TEST_F(RunKey, OnlyASystemEntryOfTheSameNameCounts)
+{
+    // The folders of XDG_CONFIG_DIRS in turn; a relative one is ignored.
+    TempDir second;
+    second.Write("autostart/quarn.desktop", "[Desktop Entry]\n");
+    system_.Write("autostart/other.desktop", "[Desktop Entry]\n");
+    const std::string dirs = "relative:" + system_.Path() + ":" + second.Path();
+    ScopedEnv env("XDG_CONFIG_DIRS", dirs.c_str());
+    HKEY key = OpenRun();
+    ASSERT_EQ(SetString(key, "quarn", "Z:\\opt\\Tirl"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, "solo", "Z:\\opt\\Tirl"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(key, "quarn"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(key, "solo"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_NE(config_.Read("autostart/quarn.desktop").find("\nHidden=true\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Entry("solo")));
 }
