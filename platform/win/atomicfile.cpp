@@ -176,6 +176,10 @@ bool Examine(const std::string& path, std::string& target, struct stat& st, bool
 bool ReadAll(int fd, std::string& out)
 {
     out.clear();
+    // The size known up front spares the copies of a growing string (and its slack).
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (off_t at = 0;;) {
         ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
