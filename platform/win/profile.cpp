@@ -208,7 +208,10 @@ uint64_t NameHash(std::string_view name)
         h ^= static_cast<unsigned char>(LowerChar(c));
         h *= 1099511628211ull;
     }
-    return h;
+    // Mixed, so that the low bits that pick a slot depend on every byte.
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
 }
 
 // A line break inside a name or value would start a line of its own in the file.
@@ -308,11 +311,13 @@ public:
     {
         if (slots_.empty())
             return kNone;
+        const uint64_t hash = NameHash(name);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
         const size_t mask = slots_.size() - 1;
-        for (size_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
-            uint32_t id = slots_[at];
-            if (id == kNone || SameName(nameOf(id), name))
-                return id;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.id == kNone || (slot.tag == tag && SameName(nameOf(slot.id), name)))
+                return slot.id;
         }
     }
 
@@ -332,35 +337,44 @@ public:
         while (size < n * 2)
             size *= 2;
         if (size > slots_.size() && count_ == 0)
-            slots_.assign(size, kNone);
+            slots_.assign(size, Slot{});
     }
 
 private:
+    // The upper half of the name's hash beside the id spares most comparisons of names.
+    struct Slot
+    {
+        uint32_t id = kNone;
+        uint32_t tag = 0;
+    };
+
     template <class NameOf> bool Place(uint32_t id, NameOf nameOf)
     {
         const std::string_view name = nameOf(id);
+        const uint64_t hash = NameHash(name);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
         const size_t mask = slots_.size() - 1;
-        for (size_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
-            uint32_t other = slots_[at];
-            if (other == kNone) {
-                slots_[at] = id;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.id == kNone) {
+                slot = Slot{id, tag};
                 return true;
             }
-            if (SameName(nameOf(other), name))
+            if (slot.tag == tag && SameName(nameOf(slot.id), name))
                 return false;
         }
     }
 
     template <class NameOf> void Grow(NameOf nameOf)
     {
-        std::vector<uint32_t> old(std::max<size_t>(16, slots_.size() * 2), kNone);
+        std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
         old.swap(slots_);
-        for (uint32_t id : old)
-            if (id != kNone)
-                Place(id, nameOf);
+        for (const Slot& slot : old)
+            if (slot.id != kNone)
+                Place(slot.id, nameOf);
     }
 
-    std::vector<uint32_t> slots_;
+    std::vector<Slot> slots_;
     size_t count_ = 0;
 };
 
