@@ -83,26 +83,81 @@ bool Representable(const std::string& section, const std::string& key)
            !(key.size() > 0 && key[0] == '[' && key.find(']') != std::string::npos);
 }
 
-// A byte-order mark read from the file goes back in front of the first line.
-bool OnlyCrlfLineEnds(std::string s)
+// The file's mark: UTF-8, UTF-16 LE or BE, or none.
+std::string Mark(const std::string& s)
 {
     if (s.rfind("\xEF\xBB\xBF", 0) == 0)
-        s.erase(0, 3);
+        return s.substr(0, 3);
+    if (s.rfind("\xFF\xFE", 0) == 0 || s.rfind("\xFE\xFF", 0) == 0)
+        return s.substr(0, 2);
+    return "";
+}
+
+bool IsUtf16(const std::string& s)
+{
+    return Mark(s).size() == 2;
+}
+
+// The text after the mark as code units: bytes, or UTF-16 units without an odd last byte.
+std::u16string Units(const std::string& s)
+{
+    const std::string mark = Mark(s);
+    std::u16string units;
+    if (mark.size() == 2) {
+        const bool bigEndian = mark[0] == '\xFE';
+        for (size_t i = 2; i + 1 < s.size(); i += 2) {
+            auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+            units += static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a);
+        }
+    } else {
+        for (size_t i = mark.size(); i < s.size(); ++i)
+            units += static_cast<char16_t>(static_cast<unsigned char>(s[i]));
+    }
+    return units;
+}
+
+// A byte-order mark read from the file goes back in front of the first line.
+bool OnlyCrlfLineEnds(const std::string& bytes)
+{
+    const std::u16string s = Units(bytes);
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))
+        if (s[i] == u'\r' && (i + 1 == s.size() || s[i + 1] != u'\n'))
             return false;
-        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+        if (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r'))
             return false;
     }
-    return s.empty() || (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0);
+    return s.empty() || (s.size() >= 2 && s.compare(s.size() - 2, 2, u"\r\n") == 0);
 }
 
 size_t Lines(const std::string& s)
 {
     size_t n = 0;
-    for (char c : s)
-        n += c == '\n';
+    for (char16_t c : Units(s))
+        n += c == u'\n';
     return n;
+}
+
+// Text that a UTF-16 file holds as it is (other bytes are written as U+FFFD there).
+bool IsUtf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        const auto second = static_cast<unsigned char>(s[i + 1 < s.size() ? i + 1 : i]);
+        if ((c == 0xE0 && second < 0xA0) || (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+            return false;
+        i += len;
+    }
+    return true;
 }
 
 } // namespace
@@ -140,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const std::string original = file.Serialize();
     Check(OnlyCrlfLineEnds(original));
     // The mark is kept exactly when the file began with one.
-    Check((original.rfind("\xEF\xBB\xBF", 0) == 0) == (bytes.rfind("\xEF\xBB\xBF", 0) == 0));
+    Check(Mark(original) == Mark(bytes));
     ProfileFile reparsed("");
     reparsed.Parse(original);
     Check(reparsed.Serialize() == original);
@@ -157,7 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         const std::string section = Trim(Clean(w.section));
         const std::string key = Trim(Clean(w.key));
         expected[{Lower(section), Lower(key)}] = AsRead(w.value);
-        allRepresentable = allRepresentable && Representable(section, key);
+        allRepresentable = allRepresentable && Representable(section, key) &&
+                           (!IsUtf16(bytes) || (IsUtf8(section) && IsUtf8(key) && IsUtf8(w.value)));
     }
     for (const auto& w : writes)
         Check(ReadMatches(file.Read(w.section, w.key),

@@ -176,17 +176,27 @@ bool Examine(const std::string& path, std::string& target, struct stat& st, bool
 bool ReadAll(int fd, std::string& out)
 {
     out.clear();
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    // Read straight into the string, sized up front to the file (which may still grow).
+    struct stat st;
+    size_t size = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        size = static_cast<size_t>(st.st_size);
+    out.resize(size + 1);
+    for (size_t at = 0;;) {
+        if (at == out.size())
+            out.resize(out.size() * 2);
+        ssize_t n = ::pread(fd, &out[at], out.size() - at, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            out.clear();
             return false;
-        if (n == 0)
+        }
+        if (n == 0) {
+            out.resize(at);
             return true;
-        out.append(buffer, static_cast<size_t>(n));
-        at += n;
+        }
+        at += static_cast<size_t>(n);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "win/atomicfile.h"
 #include "win/winpath.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -16,6 +18,16 @@ namespace {
 
 // An editor's UTF-8 byte-order mark: read past it, and put it back when saving.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+enum class Encoding
+{
+    Bytes,
+    Utf8Marked,
+    Utf16Le,
+    Utf16Be
+};
 
 enum class Loaded
 {
@@ -48,12 +60,122 @@ Loaded ReadWholeFile(const std::string& path, std::string& bytes)
     return read ? Loaded::Bytes : Loaded::Unreadable;
 }
 
+void PutUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 text as UTF-8. A surrogate without its partner gets the three bytes that its code
+// would have, so that it goes back to the file as it came; a last odd byte is handed back
+// apart, to be put after the text again.
+std::string FromUtf16(std::string_view units, bool bigEndian, std::string& oddByte)
+{
+    std::string out;
+    out.reserve(units.size() / 2);
+    const size_t n = units.size() / 2;
+    auto unit = [&](size_t i) -> uint32_t {
+        auto hi = static_cast<unsigned char>(units[2 * i + (bigEndian ? 0 : 1)]);
+        auto lo = static_cast<unsigned char>(units[2 * i + (bigEndian ? 1 : 0)]);
+        return static_cast<uint32_t>(hi) << 8 | lo;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
+            uint32_t next = unit(i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00);
+                ++i;
+            }
+        }
+        PutUtf8(out, u);
+    }
+    oddByte = units.size() % 2 ? std::string(1, units.back()) : std::string();
+    return out;
+}
+
+// The next character of `s` at `i`, moving `i` past it. The three-byte form of a lone
+// surrogate counts as that surrogate; a byte that starts no valid sequence is U+FFFD.
+uint32_t NextCodePoint(std::string_view s, size_t& i)
+{
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    size_t len = 0;
+    uint32_t cp = 0;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    }
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (size_t k = 1; k < len; ++k) {
+        unsigned char c = byte(i + k);
+        if (k == 1 ? c < low || c > high : (c & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = cp << 6 | (c & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+void PutUtf16(std::string& out, std::string_view text, bool bigEndian)
+{
+    auto put = [&](uint32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodePoint(text, i);
+        if (cp < 0x10000) {
+            put(cp);
+        } else {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+}
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-std::string Trim(const std::string& s, size_t from = 0, size_t to = std::string::npos)
+std::string_view Trim(std::string_view s, size_t from = 0, size_t to = std::string_view::npos)
 {
     if (to > s.size())
         to = s.size();
@@ -64,27 +186,48 @@ std::string Trim(const std::string& s, size_t from = 0, size_t to = std::string:
     return s.substr(from, to - from);
 }
 
-std::string Lower(std::string s)
+char LowerChar(char c)
 {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerChar(a[i]) != LowerChar(b[i]))
+            return false;
+    return true;
+}
+
+uint64_t NameHash(std::string_view name)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(LowerChar(c));
+        h *= 1099511628211ull;
+    }
+    // Mixed, so that the low bits that pick a slot depend on every byte.
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
 }
 
 // A line break inside a name or value would start a line of its own in the file.
-std::string WithoutLineBreaks(std::string s)
+std::string WithoutLineBreaks(std::string_view s)
 {
-    for (char& c : s)
+    std::string out(s);
+    for (char& c : out)
         if (c == '\r' || c == '\n')
             c = ' ';
-    return s;
+    return out;
 }
 
 // Names are looked up the way the file's own names are read: blanks around them don't count.
 std::string NormalName(const std::string& name)
 {
-    return Trim(WithoutLineBreaks(name));
+    return std::string(Trim(WithoutLineBreaks(name)));
 }
 
 enum class LineKind
@@ -97,11 +240,11 @@ enum class LineKind
 struct ParsedLine
 {
     LineKind kind = LineKind::Other;
-    std::string name; // section or key name, trimmed
+    std::string_view name; // section or key name, trimmed
     size_t valueFrom = 0;
 };
 
-ParsedLine ParseLine(const std::string& line)
+ParsedLine ParseLine(std::string_view line)
 {
     ParsedLine p;
     size_t i = 0;
@@ -113,13 +256,13 @@ ParsedLine ParseLine(const std::string& line)
     size_t eq = line.find('=', i);
     if (line[i] == '[') {
         size_t close = line.find(']', i + 1);
-        if (close != std::string::npos && close < eq) {
+        if (close != std::string_view::npos && close < eq) {
             p.kind = LineKind::Header;
             p.name = Trim(line, i + 1, close);
             return p;
         }
     }
-    if (eq == std::string::npos)
+    if (eq == std::string_view::npos)
         return p;
     p.kind = LineKind::Entry;
     p.name = Trim(line, i, eq);
@@ -127,12 +270,12 @@ ParsedLine ParseLine(const std::string& line)
     return p;
 }
 
-std::string EntryValue(const std::string& line, size_t valueFrom)
+std::string EntryValue(std::string_view line, size_t valueFrom)
 {
-    std::string v = Trim(line, valueFrom);
+    std::string_view v = Trim(line, valueFrom);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    return v;
+    return std::string(v);
 }
 
 bool IsContinuation(unsigned char c)
@@ -157,64 +300,320 @@ std::string CutUtf8(const std::string& s, size_t limit)
     return s.substr(0, limit);
 }
 
+// Ids (of sections or lines) by their names without case, the first id of each name only;
+// the names are not stored: `nameOf(id)` gives them.
+constexpr uint32_t kNone = UINT32_MAX;
+
+class NameTable
+{
+public:
+    template <class NameOf> uint32_t Find(std::string_view name, NameOf nameOf) const
+    {
+        if (slots_.empty())
+            return kNone;
+        const uint64_t hash = NameHash(name);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.id == kNone || (slot.tag == tag && SameName(nameOf(slot.id), name)))
+                return slot.id;
+        }
+    }
+
+    // Adds `id` under its name unless an earlier id has that name.
+    template <class NameOf> void Add(uint32_t id, NameOf nameOf)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow(nameOf);
+        if (Place(id, nameOf))
+            ++count_;
+    }
+
+    // Room for `n` ids without growing.
+    void Reserve(size_t n)
+    {
+        size_t size = 16;
+        while (size < n * 2)
+            size *= 2;
+        if (size > slots_.size() && count_ == 0)
+            slots_.assign(size, Slot{});
+    }
+
+private:
+    // The upper half of the name's hash beside the id spares most comparisons of names.
+    struct Slot
+    {
+        uint32_t id = kNone;
+        uint32_t tag = 0;
+    };
+
+    template <class NameOf> bool Place(uint32_t id, NameOf nameOf)
+    {
+        const std::string_view name = nameOf(id);
+        const uint64_t hash = NameHash(name);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.id == kNone) {
+                slot = Slot{id, tag};
+                return true;
+            }
+            if (slot.tag == tag && SameName(nameOf(slot.id), name))
+                return false;
+        }
+    }
+
+    template <class NameOf> void Grow(NameOf nameOf)
+    {
+        std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.id != kNone)
+                Place(slot.id, nameOf);
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 } // namespace
 
 struct ProfileFile::Impl
 {
-    struct Entry
+    // A line is where it starts in `text` (the file as read, in UTF-8 when the file is in
+    // UTF-16), or, marked kAdded, where its record starts in `added`: a line written since,
+    // as its Record and its bytes. The file's own lines are never copied.
+    static constexpr uint64_t kAdded = uint64_t(1) << 63;
+    struct Record
     {
-        size_t line;
-        size_t valueFrom; // where the value starts, just after the "=" that ends the name
+        uint64_t nameLength; // of a key: its name at the start; of a header: after the "["
+        uint64_t length;
     };
     struct Section
     {
-        std::string header;
-        std::vector<std::string> lines;
-        std::unordered_map<std::string, Entry> keys; // lowercase name -> first line with it
-        size_t insertAt = 0;                         // after the last entry, or 0 when there is none
+        uint32_t header;   // its header line
+        uint32_t end;      // one past its last line from the file
+        uint32_t insertAt; // where new keys go: after the last entry, or after the header
     };
+    // Keep the files with the most lines far from the limit of the 32-bit line numbers.
+    static constexpr size_t kMaxFileLines = UINT32_MAX / 2;
+    // Sections with more lines than this get their keys indexed when first looked into.
+    static constexpr size_t kScanLimit = 16;
 
     std::string path;
-    std::vector<std::string> preamble; // lines before the first section
+    Encoding encoding = Encoding::Bytes;
+    std::string oddByte; // the last byte of a UTF-16 file with an odd length
+    std::string text;
+    std::string added;
+    std::vector<uint64_t> lines;
+    uint32_t fileLines = 0;   // the lines read from the file: the first ones of `lines`
+    uint32_t preambleEnd = 0; // lines before the first section
     std::vector<Section> sections;
-    std::unordered_map<std::string, size_t> sectionIndex; // lowercase name -> first section with it
-    bool byteOrderMark = false;
+    NameTable sectionNames;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> inserted; // keys written into a section
+    mutable std::unordered_map<uint32_t, NameTable> keyNames;     // the keys of large sections
     bool unreadable = false; // the file exists but could not be read: saving it would lose it
     bool dirty = false;
 
+    // The names by which the tables find sections and keys.
+    auto SectionNameOf() const
+    {
+        return [this](uint32_t s) { return SectionName(s); };
+    }
+    auto KeyNameOf() const
+    {
+        return [this](uint32_t i) { return KeyAt(i).name; };
+    }
+
     void Clear()
     {
-        byteOrderMark = false;
-        preamble.clear();
+        encoding = Encoding::Bytes;
+        oddByte.clear();
+        text.clear();
+        added.clear();
+        lines.clear();
+        fileLines = preambleEnd = 0;
         sections.clear();
-        sectionIndex.clear();
+        sectionNames = NameTable();
+        inserted.clear();
+        keyNames.clear();
         dirty = false;
     }
 
-    void AddLine(std::string line)
+    void Load(std::string bytes)
     {
-        ParsedLine p = ParseLine(line);
-        if (p.kind == LineKind::Header) {
-            sectionIndex.emplace(Lower(p.name), sections.size());
-            sections.push_back(Section{std::move(line), {}, {}, 0});
-            return;
+        Clear();
+        const std::string_view all = bytes;
+        if (all.substr(0, 2) == kUtf16LeMark || all.substr(0, 2) == kUtf16BeMark) {
+            encoding = all[0] == kUtf16LeMark[0] ? Encoding::Utf16Le : Encoding::Utf16Be;
+            text = FromUtf16(all.substr(2), encoding == Encoding::Utf16Be, oddByte);
+        } else {
+            if (all.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+                encoding = Encoding::Utf8Marked;
+                bytes.erase(0, kByteOrderMark.size());
+            }
+            text = std::move(bytes);
         }
-        if (sections.empty()) {
-            preamble.push_back(std::move(line));
-            return;
-        }
-        Section& s = sections.back();
-        if (p.kind == LineKind::Entry) {
-            s.keys.emplace(Lower(p.name), Entry{s.lines.size(), p.valueFrom});
-            s.insertAt = s.lines.size() + 1;
-        }
-        s.lines.push_back(std::move(line));
+        Index();
     }
 
-    const Section* FindSection(const std::string& section) const
+    static bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+
+    void Index()
     {
-        auto it = sectionIndex.find(Lower(NormalName(section)));
-        return it == sectionIndex.end() ? nullptr : &sections[it->second];
+        const size_t n = text.size();
+        size_t count = 0;
+        for (size_t at = 0; at < n; ++at)
+            if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == n || text[at + 1] != '\n')))
+                ++count;
+        if (n > 0 && !IsBreak(text[n - 1]))
+            ++count;
+        if (count > kMaxFileLines) {
+            // Too many lines to index: nothing can be read, and saving would lose them.
+            text.clear();
+            unreadable = true;
+            return;
+        }
+        lines.reserve(count);
+        for (size_t at = 0; at < n;) {
+            lines.push_back(at);
+            size_t end = at;
+            while (end < n && !IsBreak(text[end]))
+                ++end;
+            if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
+                ++end;
+            at = end + 1;
+        }
+        fileLines = static_cast<uint32_t>(lines.size());
+        preambleEnd = fileLines;
+        for (uint32_t i = 0; i < fileLines; ++i) {
+            ParsedLine p = ParseLine(Line(i));
+            if (p.kind == LineKind::Header) {
+                if (sections.empty())
+                    preambleEnd = i;
+                else
+                    sections.back().end = i;
+                sections.push_back(Section{i, fileLines, i + 1});
+            } else if (p.kind == LineKind::Entry && !sections.empty()) {
+                sections.back().insertAt = i + 1;
+            }
+        }
+        sections.shrink_to_fit();
+        sectionNames.Reserve(sections.size());
+        for (uint32_t s = 0; s < sections.size(); ++s)
+            sectionNames.Add(s, SectionNameOf());
+    }
+
+    Record RecordAt(uint64_t ref) const
+    {
+        Record r;
+        std::memcpy(&r, added.data() + (ref & ~kAdded), sizeof r);
+        return r;
+    }
+
+    std::string_view Line(uint32_t i) const
+    {
+        const uint64_t ref = lines[i];
+        if (ref & kAdded)
+            return std::string_view(added).substr((ref & ~kAdded) + sizeof(Record), RecordAt(ref).length);
+        size_t end;
+        if (i + 1 < fileLines && !(lines[i + 1] & kAdded)) {
+            // Just before the next line's start: its line end, one byte or CR LF.
+            end = lines[i + 1] - 1;
+            if (text[end] == '\n' && end > ref && text[end - 1] == '\r')
+                --end;
+        } else {
+            end = ref;
+            while (end < text.size() && !IsBreak(text[end]))
+                ++end;
+        }
+        return std::string_view(text).substr(ref, end - ref);
+    }
+
+    uint64_t Store(const std::string& line, size_t nameLength)
+    {
+        const uint64_t at = added.size();
+        const Record r{nameLength, line.size()};
+        added.append(reinterpret_cast<const char*>(&r), sizeof r);
+        added += line;
+        return at | kAdded;
+    }
+
+    uint32_t Append(uint64_t ref)
+    {
+        lines.push_back(ref);
+        return static_cast<uint32_t>(lines.size() - 1);
+    }
+
+    std::string_view SectionName(uint32_t s) const
+    {
+        const uint32_t h = sections[s].header;
+        if (lines[h] & kAdded)
+            return Line(h).substr(1, RecordAt(lines[h]).nameLength);
+        return ParseLine(Line(h)).name;
+    }
+
+    // A line of a section: an entry with its key, or another line. A written line keeps the
+    // name it was written with, also one that a parse would read differently.
+    ParsedLine KeyAt(uint32_t i) const
+    {
+        if (!(lines[i] & kAdded))
+            return ParseLine(Line(i));
+        const size_t nameLength = RecordAt(lines[i]).nameLength;
+        return ParsedLine{LineKind::Entry, Line(i).substr(0, nameLength), nameLength + 1};
+    }
+
+    uint32_t FindSection(std::string_view name) const { return sectionNames.Find(name, SectionNameOf()); }
+
+    uint32_t FindKey(uint32_t s, std::string_view name) const
+    {
+        auto table = keyNames.find(s);
+        if (table != keyNames.end())
+            return table->second.Find(name, KeyNameOf());
+        const Section& sec = sections[s];
+        auto added = inserted.find(s);
+        const std::vector<uint32_t> none;
+        const std::vector<uint32_t>& written = added == inserted.end() ? none : added->second;
+        if (sec.end - sec.header - 1 + written.size() > kScanLimit) {
+            NameTable& keys = keyNames[s];
+            for (uint32_t i = sec.header + 1; i < sec.end; ++i)
+                if (KeyAt(i).kind == LineKind::Entry)
+                    keys.Add(i, KeyNameOf());
+            for (uint32_t i : written)
+                keys.Add(i, KeyNameOf());
+            return keys.Find(name, KeyNameOf());
+        }
+        for (uint32_t i = sec.header + 1; i < sec.end; ++i) {
+            ParsedLine p = KeyAt(i);
+            if (p.kind == LineKind::Entry && SameName(p.name, name))
+                return i;
+        }
+        for (uint32_t i : written)
+            if (SameName(KeyAt(i).name, name))
+                return i;
+        return kNone;
+    }
+
+    // Every line in the order of the file.
+    template <class Put> void EachLine(Put put) const
+    {
+        for (uint32_t i = 0; i < preambleEnd; ++i)
+            put(Line(i));
+        for (uint32_t s = 0; s < sections.size(); ++s) {
+            const Section& sec = sections[s];
+            for (uint32_t i = sec.header; i < sec.insertAt; ++i)
+                put(Line(i));
+            if (!inserted.empty()) {
+                auto added = inserted.find(s);
+                if (added != inserted.end())
+                    for (uint32_t i : added->second)
+                        put(Line(i));
+            }
+            for (uint32_t i = sec.insertAt; i < sec.end; ++i)
+                put(Line(i));
+        }
     }
 };
 
@@ -225,71 +624,55 @@ ProfileFile::ProfileFile(std::string hostPath) : impl_(std::make_unique<Impl>())
     Loaded loaded = ReadWholeFile(impl_->path, bytes);
     impl_->unreadable = loaded == Loaded::Unreadable;
     if (loaded == Loaded::Bytes)
-        Parse(bytes);
+        impl_->Load(std::move(bytes));
 }
 
 ProfileFile::~ProfileFile() = default;
 
 void ProfileFile::Parse(const std::string& bytes)
 {
-    impl_->Clear();
-    size_t start = 0;
-    const size_t n = bytes.size();
-    if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
-        impl_->byteOrderMark = true;
-        start = kByteOrderMark.size();
-    }
-    while (start < n) {
-        size_t end = start;
-        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        impl_->AddLine(bytes.substr(start, end - start));
-        if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
+    impl_->Load(bytes);
 }
 
 std::optional<std::string> ProfileFile::Read(const std::string& section, const std::string& key) const
 {
-    const Impl::Section* s = impl_->FindSection(section);
-    if (!s)
+    const uint32_t s = impl_->FindSection(NormalName(section));
+    if (s == kNone)
         return std::nullopt;
-    auto it = s->keys.find(Lower(NormalName(key)));
-    if (it == s->keys.end())
+    const uint32_t k = impl_->FindKey(s, NormalName(key));
+    if (k == kNone)
         return std::nullopt;
-    return CutUtf8(EntryValue(s->lines[it->second.line], it->second.valueFrom), kProfileValueLimit);
+    return CutUtf8(EntryValue(impl_->Line(k), impl_->KeyAt(k).valueFrom), kProfileValueLimit);
 }
 
 void ProfileFile::Write(const std::string& section, const std::string& key, const std::string& value)
 {
+    Impl& d = *impl_;
     // Any write makes the next Flush() rewrite the file, also when the text stays the same,
     // so a save into a folder that cannot be written always reports it.
-    impl_->dirty = true;
+    d.dirty = true;
     const std::string sectionName = NormalName(section);
     const std::string keyName = NormalName(key);
     const std::string cleanValue = WithoutLineBreaks(value);
-    const std::string sectionLower = Lower(sectionName);
-    auto found = impl_->sectionIndex.find(sectionLower);
-    if (found == impl_->sectionIndex.end()) {
-        found = impl_->sectionIndex.emplace(sectionLower, impl_->sections.size()).first;
-        impl_->sections.push_back(Impl::Section{"[" + sectionName + "]", {}, {}, 0});
+    uint32_t s = d.FindSection(sectionName);
+    if (s == kNone) {
+        s = static_cast<uint32_t>(d.sections.size());
+        const uint32_t header = d.Append(d.Store("[" + sectionName + "]", sectionName.size()));
+        d.sections.push_back(Impl::Section{header, header + 1, header + 1});
+        d.sectionNames.Add(s, d.SectionNameOf());
     }
-    Impl::Section& s = impl_->sections[found->second];
-    const std::string keyLower = Lower(keyName);
-    auto k = s.keys.find(keyLower);
-    if (k != s.keys.end()) {
+    const uint32_t k = d.FindKey(s, keyName);
+    if (k != kNone) {
         // The key keeps the spelling it has in the file; only its value changes.
-        std::string& line = s.lines[k->second.line];
-        std::string name = Trim(line, 0, k->second.valueFrom - 1);
-        k->second.valueFrom = name.size() + 1;
-        line = name + "=" + cleanValue;
+        const std::string name(d.KeyAt(k).name);
+        d.lines[k] = d.Store(name + "=" + cleanValue, name.size());
         return;
     }
-    // Only lines after the last entry move, and none of them is indexed.
-    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(s.insertAt), keyName + "=" + cleanValue);
-    s.keys.emplace(keyLower, Impl::Entry{s.insertAt, keyName.size() + 1});
-    ++s.insertAt;
+    const uint32_t line = d.Append(d.Store(keyName + "=" + cleanValue, keyName.size()));
+    d.inserted[s].push_back(line);
+    auto keys = d.keyNames.find(s);
+    if (keys != d.keyNames.end())
+        keys->second.Add(line, d.KeyNameOf());
 }
 
 std::string ProfileValueAsRead(const std::string& written)
@@ -304,29 +687,31 @@ bool ProfileFile::Dirty() const
 
 std::string ProfileFile::Serialize() const
 {
-    size_t total = impl_->byteOrderMark ? kByteOrderMark.size() : 0;
-    for (const auto& line : impl_->preamble)
-        total += line.size() + 2;
-    for (const auto& s : impl_->sections) {
-        total += s.header.size() + 2;
-        for (const auto& line : s.lines)
-            total += line.size() + 2;
-    }
+    const Impl& d = *impl_;
     std::string out;
+    if (d.encoding == Encoding::Utf16Le || d.encoding == Encoding::Utf16Be) {
+        const bool bigEndian = d.encoding == Encoding::Utf16Be;
+        size_t total = 2 + d.oddByte.size();
+        d.EachLine([&total](std::string_view line) { total += 2 * (line.size() + 2); });
+        out.reserve(total);
+        out = bigEndian ? kUtf16BeMark : kUtf16LeMark;
+        d.EachLine([&out, bigEndian](std::string_view line) {
+            PutUtf16(out, line, bigEndian);
+            PutUtf16(out, "\r\n", bigEndian);
+        });
+        out += d.oddByte;
+        return out;
+    }
+    const bool marked = d.encoding == Encoding::Utf8Marked;
+    size_t total = marked ? kByteOrderMark.size() : 0;
+    d.EachLine([&total](std::string_view line) { total += line.size() + 2; });
     out.reserve(total);
-    if (impl_->byteOrderMark)
+    if (marked)
         out = kByteOrderMark;
-    auto put = [&out](const std::string& line) {
+    d.EachLine([&out](std::string_view line) {
         out += line;
         out += "\r\n";
-    };
-    for (const auto& line : impl_->preamble)
-        put(line);
-    for (const auto& s : impl_->sections) {
-        put(s.header);
-        for (const auto& line : s.lines)
-            put(line);
-    }
+    });
     return out;
 }
 

@@ -18,7 +18,10 @@ constexpr size_t kProfileValueLimit = 2047;
 // One ini file held in memory for one load or save operation. Reads and writes work on
 // the copy; Flush() saves it with SaveFile (atomic where the folder allows, through
 // symbolic links, keeping mode and owner), so many writes cost one rewrite. A UTF-8
-// byte-order mark is read past and written back.
+// byte-order mark is read past and written back. A file that starts with a UTF-16 mark (LE
+// or BE) is read as UTF-16 and saved so, mark first; reads and writes take UTF-8 there too.
+// Its surrogates without a partner read as their three-byte form and go back unchanged;
+// written bytes that are no UTF-8 become U+FFFD; an odd last byte stays the last byte.
 class ProfileFile
 {
 public:

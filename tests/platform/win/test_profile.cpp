@@ -10,6 +10,7 @@
 
 using tirl::win::kProfileValueLimit;
 using tirl::win::ProfileFile;
+using namespace std::string_literals;
 
 namespace {
 
@@ -18,6 +19,90 @@ struct Parsed : ProfileFile
 {
     explicit Parsed(const std::string& bytes) : ProfileFile("") { Parse(bytes); }
 };
+
+// The encodings a file may have: the same rules hold in each.
+enum class Encoding
+{
+    Bytes,
+    Utf16Le,
+    Utf16Be
+};
+
+// Valid UTF-8 as UTF-16 code units, each as two bytes in the order given.
+std::string Utf16(const std::string& utf8, bool bigEndian)
+{
+    std::string out;
+    auto put = [&](unsigned u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned cp = len == 1 ? c : c & (0xFF >> (len + 1));
+        for (size_t k = 1; k < len; ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += len;
+        if (cp < 0x10000) {
+            put(cp);
+        } else {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+// Text as part of a file in that encoding.
+std::string Units(Encoding e, const std::string& utf8)
+{
+    return e == Encoding::Bytes ? utf8 : Utf16(utf8, e == Encoding::Utf16Be);
+}
+
+// A whole file in that encoding, a UTF-16 one with its byte-order mark.
+std::string InFile(Encoding e, const std::string& utf8)
+{
+    switch (e) {
+    case Encoding::Utf16Le:
+        return "\xFF\xFE" + Utf16(utf8, false);
+    case Encoding::Utf16Be:
+        return "\xFE\xFF" + Utf16(utf8, true);
+    default:
+        return utf8;
+    }
+}
+
+class Encoded : public testing::TestWithParam<Encoding>
+{
+protected:
+    std::string File(const std::string& utf8) const { return InFile(GetParam(), utf8); }
+    std::string Part(const std::string& utf8) const { return Units(GetParam(), utf8); }
+};
+
+std::string EncodingName(const testing::TestParamInfo<Encoding>& info)
+{
+    switch (info.param) {
+    case Encoding::Utf16Le:
+        return "Utf16Le";
+    case Encoding::Utf16Be:
+        return "Utf16Be";
+    default:
+        return "Bytes";
+    }
+}
+
+const auto kEncodings = testing::Values(Encoding::Bytes, Encoding::Utf16Le, Encoding::Utf16Be);
+
+class ProfileReadIn : public Encoded
+{
+};
+INSTANTIATE_TEST_SUITE_P(Encodings, ProfileReadIn, kEncodings, EncodingName);
+
+class ProfileWriteIn : public Encoded
+{
+};
+INSTANTIATE_TEST_SUITE_P(Encodings, ProfileWriteIn, kEncodings, EncodingName);
 
 struct ReadCase
 {
@@ -28,7 +113,7 @@ struct ReadCase
     std::optional<std::string> expected;
 };
 
-TEST(ProfileRead, FollowsTheNameAndValueRules)
+TEST_P(ProfileReadIn, FollowsTheNameAndValueRules)
 {
     const std::vector<ReadCase> cases = {
         {"plain", "[s]\nk=v\n", "s", "k", "v"},
@@ -68,12 +153,12 @@ TEST(ProfileRead, FollowsTheNameAndValueRules)
         {"empty file", "", "s", "k", std::nullopt},
     };
     for (const auto& c : cases) {
-        Parsed f(c.file);
+        Parsed f(File(c.file));
         EXPECT_EQ(f.Read(c.section, c.key), c.expected) << c.name;
     }
 }
 
-TEST(ProfileRead, AcceptsEveryLineEnd)
+TEST_P(ProfileReadIn, AcceptsEveryLineEnd)
 {
     const std::vector<std::pair<const char*, std::string>> files = {
         {"LF", "[s]\na=1\nb=2\n"},
@@ -83,20 +168,20 @@ TEST(ProfileRead, AcceptsEveryLineEnd)
         {"no final line end", "[s]\na=1\nb=2"},
     };
     for (const auto& [name, bytes] : files) {
-        Parsed f(bytes);
+        Parsed f(File(bytes));
         EXPECT_EQ(f.Read("s", "a"), "1") << name;
         EXPECT_EQ(f.Read("s", "b"), "2") << name;
-        EXPECT_EQ(f.Serialize(), "[s]\r\na=1\r\nb=2\r\n") << name;
+        EXPECT_EQ(f.Serialize(), File("[s]\r\na=1\r\nb=2\r\n")) << name;
         EXPECT_FALSE(f.Dirty()) << name;
     }
 }
 
-TEST(ProfileRead, KeepsEmptyLinesBetweenLineEnds)
+TEST_P(ProfileReadIn, KeepsEmptyLinesBetweenLineEnds)
 {
-    EXPECT_EQ(Parsed("a\n\nb").Serialize(), "a\r\n\r\nb\r\n");
-    EXPECT_EQ(Parsed("a\r\r\nb").Serialize(), "a\r\n\r\nb\r\n");
-    EXPECT_EQ(Parsed("a\n\r").Serialize(), "a\r\n\r\n");
-    EXPECT_EQ(Parsed("").Serialize(), "");
+    EXPECT_EQ(Parsed(File("a\n\nb")).Serialize(), File("a\r\n\r\nb\r\n"));
+    EXPECT_EQ(Parsed(File("a\r\r\nb")).Serialize(), File("a\r\n\r\nb\r\n"));
+    EXPECT_EQ(Parsed(File("a\n\r")).Serialize(), File("a\r\n\r\n"));
+    EXPECT_EQ(Parsed(File("")).Serialize(), File(""));
 }
 
 TEST(ProfileRead, CutsLongValuesAtUtf8Boundaries)
@@ -144,7 +229,7 @@ struct WriteCase
     std::string expected;
 };
 
-TEST(ProfileWrite, PlacesLinesAsWindowsDoes)
+TEST_P(ProfileWriteIn, PlacesLinesAsWindowsDoes)
 {
     const std::vector<WriteCase> cases = {
         {"replace where it stands", "[s]\r\na=1\r\nb=2\r\n", {{"s", "a", "9"}}, "[s]\r\na=9\r\nb=2\r\n"},
@@ -211,17 +296,17 @@ TEST(ProfileWrite, PlacesLinesAsWindowsDoes)
          "[t]\r\n[k=x]\r\nn=2\r\n"},
     };
     for (const auto& c : cases) {
-        Parsed f(c.file);
+        Parsed f(File(c.file));
         for (const auto& [section, key, value] : c.writes)
             f.Write(section, key, value);
-        EXPECT_EQ(f.Serialize(), c.expected) << c.name;
+        EXPECT_EQ(f.Serialize(), File(c.expected)) << c.name;
         EXPECT_TRUE(f.Dirty()) << c.name;
     }
 }
 
-TEST(ProfileWrite, ReadsBackWhatWasWritten)
+TEST_P(ProfileWriteIn, ReadsBackWhatWasWritten)
 {
-    Parsed f("[s]\r\na=1\r\n");
+    Parsed f(File("[s]\r\na=1\r\n"));
     f.Write("s", "a", "\"q\"");
     f.Write("s", "b", "  two  ");
     f.Write("t", "c", "three");
@@ -251,7 +336,7 @@ TEST(ProfileWrite, ValueAsReadIsWhatAFreshReadDelivers)
     EXPECT_EQ(tirl::win::ProfileValueAsRead(" x "), "x");
 }
 
-TEST(ProfileWrite, LineBreaksCannotAddLines)
+TEST_P(ProfileWriteIn, LineBreaksCannotAddLines)
 {
     struct Case
     {
@@ -267,18 +352,18 @@ TEST(ProfileWrite, LineBreaksCannotAddLines)
         {"section with line break only", "s\nt", "k", "v", "[s t]\r\nk=v\r\n"},
     };
     for (const auto& c : cases) {
-        ProfileFile f("");
+        Parsed f(File(""));
         f.Write(c.section, c.key, c.value);
-        EXPECT_EQ(f.Serialize(), c.expected) << c.name;
+        EXPECT_EQ(f.Serialize(), File(c.expected)) << c.name;
     }
-    ProfileFile f("");
+    Parsed f(File(""));
     f.Write("s", "k", "a\r\n[evil]\r\nx=y");
     Parsed again(f.Serialize());
     EXPECT_EQ(again.Read("s", "k"), "a  [evil]  x=y");
     EXPECT_EQ(again.Read("evil", "x"), std::nullopt);
     EXPECT_EQ(again.Read("s", "x"), std::nullopt);
     // The same names find the key, in memory and after parsing.
-    ProfileFile named("");
+    Parsed named(File(""));
     named.Write("s\nt", "k\rl", "v");
     EXPECT_EQ(named.Read("s\nt", "k\rl"), "v");
     EXPECT_EQ(Parsed(named.Serialize()).Read("s\nt", "k\rl"), "v");
@@ -286,7 +371,7 @@ TEST(ProfileWrite, LineBreaksCannotAddLines)
 
 // Names that the file format cannot hold are written as given; this object still finds them,
 // a fresh parse reads the line as the format says.
-TEST(ProfileWrite, UnrepresentableNamesDoNotCrash)
+TEST_P(ProfileWriteIn, UnrepresentableNamesDoNotCrash)
 {
     struct Case
     {
@@ -304,18 +389,18 @@ TEST(ProfileWrite, UnrepresentableNamesDoNotCrash)
         {"key that looks like a header", "s", "[h]", "[s]\r\n[h]=v\r\n", "h", "", std::nullopt},
     };
     for (const auto& c : cases) {
-        ProfileFile f("");
+        Parsed f(File(""));
         f.Write(c.section, c.key, "v");
         EXPECT_EQ(f.Read(c.section, c.key), "v") << c.name;
         f.Write(c.section, c.key, "v"); // found again, not added twice
-        EXPECT_EQ(f.Serialize(), c.line) << c.name;
-        EXPECT_EQ(Parsed(c.line).Read(c.parsedSection, c.parsedKey), c.parsedValue) << c.name;
+        EXPECT_EQ(f.Serialize(), File(c.line)) << c.name;
+        EXPECT_EQ(Parsed(File(c.line)).Read(c.parsedSection, c.parsedKey), c.parsedValue) << c.name;
     }
 }
 
-TEST(ProfileWrite, ManySectionsReadBackInOrder)
+TEST_P(ProfileWriteIn, ManySectionsReadBackInOrder)
 {
-    ProfileFile f("");
+    Parsed f(File(""));
     for (int g = 1; g <= 1000; ++g) {
         f.Write("group", std::to_string(g), "name " + std::to_string(g));
         for (int j = 1; j <= 9; ++j)
@@ -335,8 +420,41 @@ TEST(ProfileWrite, ManySectionsReadBackInOrder)
         ASSERT_EQ(again.Read(std::to_string(g), "count"), "9");
     }
     // The group section holds its 1001 keys before section 1.
-    EXPECT_EQ(bytes.find("[group]\r\n1=name 1\r\n2=name 2\r\n"), 0u);
-    EXPECT_LT(bytes.find("1000=name 1000\r\ncount=1000\r\n[1]\r\n1_info=101\r\n"), bytes.size());
+    EXPECT_EQ(bytes.find(File("[group]\r\n1=name 1\r\n2=name 2\r\n")), 0u);
+    EXPECT_LT(bytes.find(Part("1000=name 1000\r\ncount=1000\r\n[1]\r\n1_info=101\r\n")), bytes.size());
+}
+
+// Large sections and files find their names through indexes: the rules stay the same.
+TEST_P(ProfileReadIn, LargeSectionsKeepTheRules)
+{
+    std::string file = "[big]\r\n";
+    for (int i = 0; i < 100; ++i)
+        file += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    file += "K5=dup\r\n;k200=c\r\n[k]=x\r\nno equals\r\n\r\n[BIG]\r\nk0=second\r\nk300=second\r\n";
+    for (int i = 0; i < 100; ++i)
+        file += "[s" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
+    file += "[S7]\r\nk=dup\r\n";
+    Parsed f(File(file));
+    EXPECT_EQ(f.Read("Big", "K5"), "5");
+    EXPECT_EQ(f.Read("big", "k99"), "99");
+    EXPECT_EQ(f.Read("big", "k200"), std::nullopt);
+    EXPECT_EQ(f.Read("big", "k300"), std::nullopt);
+    EXPECT_EQ(f.Read("s7", "k"), "7");
+    EXPECT_EQ(f.Read("s100", "k"), std::nullopt);
+    f.Write("BIG", "k5", "new");
+    f.Write("big", "added", "1");
+    f.Write("s7", "k", "8");
+    f.Write("fresh", "k", "1");
+    EXPECT_EQ(f.Read("big", "ADDED"), "1");
+    std::string expected = file;
+    auto replace = [&expected](const std::string& from, const std::string& to) {
+        expected.replace(expected.find(from), from.size(), to);
+    };
+    replace("\r\nk5=5\r\n", "\r\nk5=new\r\n");
+    replace("K5=dup\r\n", "K5=dup\r\nadded=1\r\n");
+    replace("[s7]\r\nk=7\r\n", "[s7]\r\nk=8\r\n");
+    expected += "[fresh]\r\nk=1\r\n";
+    EXPECT_EQ(f.Serialize(), File(expected));
 }
 
 TEST(ProfileParse, ReplacesTheContent)
@@ -347,6 +465,76 @@ TEST(ProfileParse, ReplacesTheContent)
     EXPECT_FALSE(f.Dirty());
     EXPECT_EQ(f.Read("s", "k"), std::nullopt);
     EXPECT_EQ(f.Read("t", "k"), "2");
+}
+
+// What UTF-16 can hold that UTF-8 cannot, and the other way round, goes through unharmed.
+TEST(ProfileUtf16, KeepsWhatHasNoUtf8Form)
+{
+    const std::string le = "\xFF\xFE";
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::optional<std::string> value; // of [s] k
+        std::string saved;                // after writing [s] n=1
+    };
+    const std::vector<Case> cases = {
+        {"mark only", le, std::nullopt, le + Utf16("[s]\r\nn=1\r\n", false)},
+        {"big-endian mark only", "\xFE\xFF", std::nullopt, "\xFE\xFF" + Utf16("[s]\r\nn=1\r\n", true)},
+        {"an odd last byte stays last", le + Utf16("[s]\r\nk=v\r\n", false) + "x", "v",
+         le + Utf16("[s]\r\nk=v\r\nn=1\r\n", false) + "x"},
+        {"an odd byte after the mark", le + "x", std::nullopt, le + Utf16("[s]\r\nn=1\r\n", false) + "x"},
+        {"a lone high surrogate in a value",
+         le + Utf16("[s]\r\nk=a", false) + "\x00\xD8"s + Utf16("b\r\n", false),
+         "a\xED\xA0\x80"
+         "b",
+         le + Utf16("[s]\r\nk=a", false) + "\x00\xD8"s + Utf16("b\r\nn=1\r\n", false)},
+        {"a lone low surrogate in a name",
+         le + Utf16("[s]\r\n", false) + "\x00\xDC"s + Utf16("=1\r\nk=2\r\n", false), "2",
+         le + Utf16("[s]\r\n", false) + "\x00\xDC"s + Utf16("=1\r\nk=2\r\nn=1\r\n", false)},
+        {"a high surrogate at the end", le + Utf16("[s]\r\nk=v", false) + "\x3D\xD8"s, "v\xED\xA0\xBD",
+         le + Utf16("[s]\r\nk=v", false) + "\x3D\xD8"s + Utf16("\r\nn=1\r\n", false)},
+        {"a pair is one character", le + Utf16("[s]\r\nk=\xF0\x9F\x98\x80\r\n", false), "\xF0\x9F\x98\x80",
+         le + Utf16("[s]\r\nk=\xF0\x9F\x98\x80\r\nn=1\r\n", false)},
+        {"NUL characters", le + Utf16("[s]\r\nk=a", false) + "\0\0"s + Utf16("b\r\n", false), "a\0b"s,
+         le + Utf16("[s]\r\nk=a", false) + "\0\0"s + Utf16("b\r\nn=1\r\n", false)},
+    };
+    for (const auto& c : cases) {
+        Parsed f(c.file);
+        EXPECT_EQ(f.Read("s", "k"), c.value) << c.name;
+        f.Write("s", "n", "1");
+        EXPECT_EQ(f.Serialize(), c.saved) << c.name;
+        Parsed again(f.Serialize());
+        EXPECT_EQ(again.Read("s", "k"), c.value) << c.name;
+        EXPECT_EQ(again.Serialize(), c.saved) << c.name;
+    }
+}
+
+TEST(ProfileUtf16, AValueReadIsWrittenBackAsItWas)
+{
+    // Lone surrogates read out of one key and written into another stay the same code units.
+    const std::string file =
+        "\xFE\xFF" + Utf16("[s]\r\nk=", true) + "\xDB\xFF\xD8\x00"s + Utf16("\r\n", true);
+    Parsed f(file);
+    f.Write("s", "copy", f.Read("s", "k").value());
+    EXPECT_EQ(f.Serialize(), file + Utf16("copy=", true) + "\xDB\xFF\xD8\x00"s + Utf16("\r\n", true));
+}
+
+TEST(ProfileUtf16, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters)
+{
+    Parsed f("\xFF\xFE");
+    f.Write("s", "k", "a\xE9z\xED\xA0");
+    EXPECT_EQ(f.Serialize(),
+              "\xFF\xFE" + Utf16("[s]\r\nk=a\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD\r\n", false));
+}
+
+TEST(ProfileUtf16, OnlyALeadingMarkCounts)
+{
+    // UTF-16 without a mark, or a mark later on, is bytes like any other.
+    const std::string noMark = Utf16("[s]\r\nk=v\r\n", false);
+    EXPECT_EQ(Parsed(noMark).Read("s", "k"), std::nullopt);
+    EXPECT_EQ(Parsed("[s]\r\nk=\xFF\xFEv\r\n").Read("s", "k"), "\xFF\xFEv");
+    EXPECT_EQ(Parsed("\xEF\xBB\xBF[s]\r\nk=v\r\n").Serialize(), "\xEF\xBB\xBF[s]\r\nk=v\r\n");
 }
 
 } // namespace

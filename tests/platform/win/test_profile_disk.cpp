@@ -440,6 +440,23 @@ TEST(ProfileDisk, ASharedInstallIsWrittenInPlaceWithNoStrayFile)
     EXPECT_EQ(FilesIn(dir.File("app")), std::set<std::string>{"settings.ini"});
 }
 
+// ASCII text after a two-byte mark, as UTF-16 in either byte order.
+std::string Le(const std::string& text)
+{
+    std::string out = text.substr(0, 2);
+    for (char c : text.substr(2))
+        out += std::string{c, '\0'};
+    return out;
+}
+
+std::string Be(const std::string& text)
+{
+    std::string out = text.substr(0, 2);
+    for (char c : text.substr(2))
+        out += std::string{'\0', c};
+    return out;
+}
+
 TEST(ProfileDisk, AByteOrderMarkIsReadPastAndKept)
 {
     struct Case
@@ -455,6 +472,8 @@ TEST(ProfileDisk, AByteOrderMarkIsReadPastAndKept)
          kMark + "; mine\r\n[window]\r\nx=7\r\n"},
         {"mark alone", kMark, std::nullopt, kMark + "[window]\r\nx=7\r\n"},
         {"no mark", "[window]\r\nx=5\r\n", "5", "[window]\r\nx=7\r\n"},
+        {"UTF-16 LE", Le("\xFF\xFE[window]\r\nx=5\r\n"), "5", Le("\xFF\xFE[window]\r\nx=7\r\n")},
+        {"UTF-16 BE", Be("\xFE\xFF[window]\r\nx=5\r\n"), "5", Be("\xFE\xFF[window]\r\nx=7\r\n")},
     };
     for (const auto& c : cases) {
         TempDir dir;
