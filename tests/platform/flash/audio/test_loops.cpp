@@ -79,59 +79,72 @@ TEST(AudioLoops, PassesJoinWithoutASeamAndKeepTheirLength)
 // Rates, and lengths from a few cycles to many times the part decoded when the file is
 // assigned, with the edges of that part in between: at 0.5 s a sound is just too long to be
 // held whole, and up to the resampler's reach further on its last frames depend on the next
-// pass. Mono and stereo take turns, so every rate and every length meets both.
+// pass.
 const int kTableRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
 const double kTableSeconds[] = {0.01, 0.1, 0.49, 0.5, 0.505, 0.52, 0.6, 1.0, 1.5, 3.2};
 
-TEST(AudioLoops, EveryRateAndLengthLoopsUntilPressedAgain)
+// Loops the sound until its key is pressed again, and looks at all it played.
+void LoopsUntilPressedAgain(int fileRate, int channels, double length)
 {
-    for (std::size_t r = 0; r < std::size(kTableRates); ++r) {
-        for (std::size_t l = 0; l < std::size(kTableSeconds); ++l) {
-            const int fileRate = kTableRates[r];
-            const int channels = (r + l) % 2 ? 1 : 2;
-            // Whole cycles in one pass, so that played round and round it is one steady sine.
-            const std::int64_t frames = std::llround(kTableSeconds[l] * fileRate);
-            const double cycles = std::max<double>(1, std::llround(1000.0 * double(frames) / fileRate));
-            const double hz = cycles * fileRate / double(frames);
-            const double seconds = double(frames) / fileRate;
-            SCOPED_TRACE(std::to_string(fileRate) + " Hz, " + std::to_string(channels) + " channel(s), " +
-                         std::to_string(frames) + " frames");
-            PumpedSession engine;
-            const int rate = engine.Rate();
-            std::string file =
-                MakeTone(engine.dir, "loop.wav", {ToneFormat::Wav16, fileRate, channels, seconds, hz, 0.5});
-            engine->Assign(0, file);
-            ASSERT_TRUE(WaitLoaded(*engine, 0));
-            ASSERT_EQ(engine->Info(0).status, SlotStatus::Ready);
-            engine->SetLoop(0, true);
-            engine->Trigger(0);
-            engine.Play(std::max(3.0, 2.5 * seconds));
-            EXPECT_TRUE(engine->IsPlaying(0)) << "still looping";
-            const std::size_t pressed = engine.out.size() / 2;
-            engine->Trigger(0);
-            EXPECT_TRUE(engine.PlayUntil([&] { return !engine->IsPlaying(0); }, 0.1)) << "pressed again";
-            engine.Play(0.05);
-            EXPECT_EQ(engine->Counters().underrunFrames, 0u);
-            auto out = engine.Finish();
+    // Whole cycles in one pass, so that played round and round it is one steady sine.
+    const std::int64_t frames = std::llround(length * fileRate);
+    const double cycles = std::max<double>(1, std::llround(1000.0 * double(frames) / fileRate));
+    const double hz = cycles * fileRate / double(frames);
+    const double seconds = double(frames) / fileRate;
+    SCOPED_TRACE(std::to_string(fileRate) + " Hz, " + std::to_string(channels) + " channel(s), " +
+                 std::to_string(frames) + " frames");
+    PumpedSession engine;
+    const int rate = engine.Rate();
+    std::string file =
+        MakeTone(engine.dir, "loop.wav", {ToneFormat::Wav16, fileRate, channels, seconds, hz, 0.5});
+    engine->Assign(0, file);
+    ASSERT_TRUE(WaitLoaded(*engine, 0));
+    ASSERT_EQ(engine->Info(0).status, SlotStatus::Ready);
+    engine->SetLoop(0, true);
+    engine->Trigger(0);
+    engine.Play(std::max(3.0, 2.5 * seconds));
+    EXPECT_TRUE(engine->IsPlaying(0)) << "still looping";
+    const std::size_t pressed = engine.out.size() / 2;
+    engine->Trigger(0);
+    EXPECT_TRUE(engine.PlayUntil([&] { return !engine->IsPlaying(0); }, 0.1)) << "pressed again";
+    engine.Play(0.05);
+    EXPECT_EQ(engine->Counters().underrunFrames, 0u);
+    auto out = engine.Finish();
 
-            // Sounding from the press on (after the limiter's delay), without a gap, and
-            // silent after the second press but for the fade.
-            Sounding s = FindSounding(out);
-            ASSERT_TRUE(s.any);
-            EXPECT_LE(s.first, std::size_t(rate / 1000 + 1));
-            const std::size_t end = pressed + s.first;
-            EXPECT_LE(LongestGap(out, s.first, end), 1u);
-            EXPECT_LE(s.last, end + std::size_t(rate * 0.004)) << "a fade, then silence";
-            // One sine fits it all: a seam, a gap or drift is left over. The start of a file
-            // that streams has the resampler's edge.
-            SineFit fit = FitSine(out, s.first, end, hz / rate);
-            EXPECT_NEAR(fit.amplitude, 0.5, 0.002);
-            double worst = 0;
-            for (std::size_t i = std::size_t(rate / 50); i < fit.residual.size(); ++i)
-                worst = std::max(worst, std::abs(fit.residual[i]));
-            EXPECT_LT(worst, 1e-3);
-        }
-    }
+    // Sounding from the press on (after the limiter's delay), without a gap, and
+    // silent after the second press but for the fade.
+    Sounding s = FindSounding(out);
+    ASSERT_TRUE(s.any);
+    EXPECT_LE(s.first, std::size_t(rate / 1000 + 1));
+    const std::size_t end = pressed + s.first;
+    EXPECT_LE(LongestGap(out, s.first, end), 1u);
+    EXPECT_LE(s.last, end + std::size_t(rate * 0.004)) << "a fade, then silence";
+    // One sine fits it all: a seam, a gap or drift is left over. The start of a file
+    // that streams has the resampler's edge.
+    SineFit fit = FitSine(out, s.first, end, hz / rate);
+    EXPECT_NEAR(fit.amplitude, 0.5, 0.002);
+    double worst = 0;
+    for (std::size_t i = std::size_t(rate / 50); i < fit.residual.size(); ++i)
+        worst = std::max(worst, std::abs(fit.residual[i]));
+    EXPECT_LT(worst, 1e-3);
+}
+
+// Mono and stereo take turns, so every rate and every length meets both.
+void LoopTable(std::size_t fromLength, std::size_t toLength)
+{
+    for (std::size_t r = 0; r < std::size(kTableRates); ++r)
+        for (std::size_t l = fromLength; l < toLength; ++l)
+            LoopsUntilPressedAgain(kTableRates[r], (r + l) % 2 ? 1 : 2, kTableSeconds[l]);
+}
+
+TEST(AudioLoops, EveryRateAndShortLengthLoopsUntilPressedAgain)
+{
+    LoopTable(0, 7);
+}
+
+TEST(AudioLoops, EveryRateAndLongLengthLoopsUntilPressedAgain)
+{
+    LoopTable(7, std::size(kTableSeconds));
 }
 
 // The promise for files cut while they play holds for loops too: a file that streams stops
