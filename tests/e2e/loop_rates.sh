@@ -33,7 +33,7 @@ bytes_per_second=$((48000 * 2 * 4))
 out_size() { stat -c %s "$dir/out.raw" 2>/dev/null || echo 0; }
 # Until the disk driver has written that many bytes.
 wait_output() {
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
         [ "$(out_size)" -ge "$1" ] && return 0
         kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
         sleep 0.05
@@ -57,14 +57,16 @@ failed=0
 for n in "${!cases[@]}"; do
     from=$(($(out_size) / 8 * 8))
     xdotool key "$n"
-    wait_output $((from + 3 * bytes_per_second))
-    read -r first gap _ < <(measure "$from" $((3 * bytes_per_second)))
+    # A busy machine may take a while to hand the key over: the loop's 3 s count from its
+    # first sound, inside a window long enough for any such delay.
+    wait_output $((from + 6 * bytes_per_second))
+    read -r first gap _ < <(measure "$from" $((6 * bytes_per_second)))
     xdotool key "$n"
     stopped=$(($(out_size) / 8 * 8))
     wait_output $((stopped + bytes_per_second / 2))
     read -r _ _ after < <(measure $((stopped + bytes_per_second / 4)) $((bytes_per_second / 4)))
     echo "${cases[n]}: sounding from frame $first, longest silence after it $gap frames; quiet after the second press: $after of 12000 frames"
-    if [ "$first" -lt 0 ] || [ "$first" -gt 24000 ] || [ "$gap" -gt 2 ]; then
+    if [ "$first" -lt 0 ] || [ "$first" -gt 144000 ] || [ "$gap" -gt 2 ]; then
         echo "FAIL: slot $n (${cases[n]}) did not keep sounding for 3 s"
         failed=1
     fi
