@@ -111,7 +111,6 @@ frame_close() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH - 14)) $((Y + 13)) click 1
 }
-traced() { grep -c "^var	$1	" "$dir/trace" 2>/dev/null || true; }
 
 # Three slots with sounds. The list shows full paths, and the temporary folder's name
 # changes from run to run, so the program runs in it and reaches it as /proc/self/cwd.
@@ -134,16 +133,16 @@ trayer --edge bottom --align right --widthtype pixel --width 64 --heighttype pix
     --SetDockType false --transparent false >/dev/null 2>&1 &
 E2E_EXTRA_PIDS=$!
 cd "$dir"
-e2e_start
+hold="$dir/hold-timers"
+touch "$hold"
+e2e_start TIRL_TEST_HOLD_TIMERS="$hold"
 
-# The loading dialog moves its bar every tick: the program is held still for the picture,
-# and the bar's inside is left out of the comparison (its frame is not).
+# The loading dialog moves its bar every tick: its timer is held (a test hook) for the
+# picture, and the bar's inside is left out of the comparison (its frame is not).
 wait_for "loading dialog" --name '^Loading$'
 loading=$found
-for _ in $(seq 600); do [ "$(traced currentIndex)" -ge 1 ] && break; sleep 0.05; done
-kill -STOP "$pid"
 grab loading "$loading" "22,80 442,91"
-kill -CONT "$pid"
+rm "$hold"
 e2e_wait_window
 e2e_wait_loaded
 grab main "$win"
