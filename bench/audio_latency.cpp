@@ -6,6 +6,9 @@
 // one more period that the device is still playing. So "out" is the mix time plus the
 // limiter's delay, and "heard" adds that period: what a user hears, less the sound server.
 // Runs on SDL's dummy driver (paced like a device) unless SDL_AUDIODRIVER says otherwise.
+// Each sound is measured twice: triggered while the device still runs (a short random pause
+// after the last sound), and triggered once the device has gone to sleep, as it does when
+// nothing sounds.
 #include "flash/audio/engine.h"
 #include "testsignal.h"
 #include "waituntil.h"
@@ -34,11 +37,13 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 
 double Percentile(std::vector<double> v, double p)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-void Measure(Engine& engine, int slot, const char* what, int triggers)
+void Measure(Engine& engine, int slot, const std::string& what, int triggers, bool asleep)
 {
     const double periodMs = 1000.0 * engine.Spec().periodFrames / engine.Spec().rate;
     std::mt19937 random(7);
@@ -46,24 +51,27 @@ void Measure(Engine& engine, int slot, const char* what, int triggers)
     std::vector<double> ms, outMs;
     for (int i = 0; i < triggers; ++i) {
         engine.Stop(slot);
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        if (asleep)
+            WaitFor([&] { return engine.Counters().asleep; }, std::chrono::seconds(2));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         std::int64_t before = engine.Counters().lastStartNs;
         auto t0 = Clock::now();
         engine.Trigger(slot);
         if (!WaitFor([&] { return engine.Counters().lastStartNs != before; }, std::chrono::seconds(1))) {
-            std::printf("%s: trigger %d never reached the mix\n", what, i);
+            std::printf("%s: trigger %d never reached the mix\n", what.c_str(), i);
             continue;
         }
         MixCounters counters = engine.Counters();
         ms.push_back(double(counters.lastStartNs - t0.time_since_epoch().count()) / 1e6);
         outMs.push_back(double(counters.lastStartOutNs - t0.time_since_epoch().count()) / 1e6);
     }
-    std::printf("%-28s n=%zu  median %.2f ms (%.2f periods)  p99 %.2f ms (%.2f periods)  max %.2f ms  "
+    std::printf("%-40s n=%zu  median %.2f ms (%.2f periods)  p99 %.2f ms (%.2f periods)  max %.2f ms  "
                 "underrun frames %llu\n",
-                what, ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.5) / periodMs, Percentile(ms, 0.99),
-                Percentile(ms, 0.99) / periodMs, Percentile(ms, 1.0),
+                what.c_str(), ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.5) / periodMs,
+                Percentile(ms, 0.99), Percentile(ms, 0.99) / periodMs, Percentile(ms, 1.0),
                 (unsigned long long)engine.Counters().underrunFrames);
-    std::printf("%-28s out: median %.2f ms (%.2f periods)  p99 %.2f ms (%.2f periods); heard (+1 period): "
+    std::printf("%-40s out: median %.2f ms (%.2f periods)  p99 %.2f ms (%.2f periods); heard (+1 period): "
                 "median %.2f ms  p99 %.2f ms\n",
                 "", Percentile(outMs, 0.5), Percentile(outMs, 0.5) / periodMs, Percentile(outMs, 0.99),
                 Percentile(outMs, 0.99) / periodMs, Percentile(outMs, 0.5) + periodMs,
@@ -99,8 +107,14 @@ int main(int argc, char** argv)
                        engine.Info(1).status != SlotStatus::Loading;
             },
             std::chrono::seconds(5));
-        Measure(engine, 0, "short WAV (in memory)", triggers);
-        Measure(engine, 1, longName.c_str(), triggers);
+        for (int slot : {0, 1})
+            if (engine.Info(slot).status != SlotStatus::Ready)
+                std::printf("slot %d did not load: %s\n", slot, engine.Info(slot).reason.c_str());
+        for (bool asleep : {false, true}) {
+            std::string when = asleep ? ", device asleep" : "";
+            Measure(engine, 0, "short WAV (in memory)" + when, triggers, asleep);
+            Measure(engine, 1, longName + when, triggers, asleep);
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -212,6 +212,7 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& hostPath, int deviceRa
     input->Fetch(0, more);
     for (int attempt = 0;; ++attempt) {
         input->misses.clear();
+        input->pos = 0;
         {
             static std::mutex openMutex;
             std::lock_guard lock(openMutex);

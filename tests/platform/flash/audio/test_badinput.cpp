@@ -248,6 +248,19 @@ TEST(AudioBadInput, FileGoneBeforeTheNextPassFailsTheSlot)
     EXPECT_FALSE(session->IsPlaying(0));
 }
 
+// A header that reads past the bytes fetched first (an MP3 is looked at near its end as
+// well) is parsed again with them, from its start.
+TEST(AudioBadInput, AHeaderReadBeyondTheFirstBytesStillOpens)
+{
+    Session session;
+    std::string file = MakeTone(session.dir, "long.mp3", {ToneFormat::Mp3, 44100, 2, 12, 1000, 0.5});
+    ASSERT_GT(std::filesystem::file_size(file), 128u * 1024);
+    session->Assign(0, file);
+    ASSERT_TRUE(WaitLoaded(*session, 0));
+    EXPECT_EQ(session->Info(0).status, SlotStatus::Ready) << session->Info(0).reason;
+    EXPECT_NEAR(session->Info(0).durationSeconds, 12, 0.1);
+}
+
 // A dead network share: a FUSE folder (tests/support/hangfs) whose files hang in their
 // open or in every read. Empty `why` once it is mounted.
 class HangingShare
@@ -255,8 +268,11 @@ class HangingShare
 public:
     explicit HangingShare(const TempDir& dir) : mount_(dir.File("share"))
     {
-        const char* bin = std::getenv("TIRL_BINARY_DIR");
-        std::string helper = std::string(bin ? bin : ".") + "/tests/support/hangfs";
+#ifdef TIRL_HANGFS
+        std::string helper = TIRL_HANGFS;
+#else
+        std::string helper;
+#endif
         if (access(helper.c_str(), X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
             why = "no FUSE here (the helper or /dev/fuse is missing)";
             return;
@@ -287,7 +303,10 @@ public:
         }
         umount2(mount_.c_str(), MNT_DETACH);
     }
-    std::string File(const std::string& name) const { return mount_ + "/" + name; }
+    std::string File(const std::string& name) const
+    {
+        return mount_ + "/" + name;
+    }
     std::string why;
 
 private:
