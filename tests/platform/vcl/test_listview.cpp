@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -326,6 +327,42 @@ TEST_F(ListViewTest, RightClickSelectsTheRowAndOpensThePopUpMenuAtTheMouse)
     EXPECT_EQ(Take(), (Log{"Key 2 on"})); // a right click is no click
     EXPECT_EQ(popups, 1);
     EXPECT_EQ(menu.PopupPoint(), (TPoint{g.x(), g.y()}));
+    menu.CloseUp();
+    list->PopupMenu = nullptr;
+}
+
+TEST_F(ListViewTest, ShiftF10OpensThePopUpMenuOfTheFocusedList)
+{
+    TPopupMenu menu(nullptr);
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption("Set it loop(&L)");
+    menu.Items()->Add(item);
+    int popups = 0;
+    menu.OnPopup = [&](TObject*) { ++popups; };
+    list->PopupMenu = &menu;
+    form->Show();
+    Tree()->window()->activateWindow();
+    Tree()->setCurrentItem(Tree()->topLevelItem(4));
+    Tree()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Tree());
+    QWindow* window = Tree()->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    // Neither F10 alone nor with another modifier is the request.
+    for (Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_F10, modifiers);
+        QApplication::sendEvent(window, &other);
+    }
+    EXPECT_EQ(popups, 0);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+    QApplication::sendEvent(window, &press);
+    EXPECT_EQ(popups, 1);
+    // At the list's own place for a keyboard request, inside the list.
+    const TPoint at = menu.PopupPoint();
+    EXPECT_TRUE(QRect(Tree()->mapToGlobal(QPoint(0, 0)), Tree()->size()).contains(QPoint(at.X, at.Y)));
     menu.CloseUp();
     list->PopupMenu = nullptr;
 }
