@@ -3,7 +3,18 @@
 // (the memory that a loaded file holds is given per byte of the file).
 //
 // The whole program with all three files behind that many sections is measured by
-// bench/win_profile_program.sh (under Xvfb); FIGURES
+// bench/win_profile_program.sh (under Xvfb). Figures on a busy machine (8 cores, load 15
+// to 70, so wall times vary twofold from run to run), each file behind 1,000,000 sections
+// of one key (62 MB in all); small files: load 2.9-3.5 s, close 0.3-0.6 s, CPU 0.8 s:
+//            load        close       CPU of the run   peak memory
+//   before   46-78 s     44-61 s     40 s             486 MB (8.2 x the files)
+//   after    5.3-20 s    5.4-21 s    7.9-11.7 s       137 MB (2.3 x the files)
+// Before, the loaded file held a string, a vector and two hash maps per section; now its
+// lines are offsets into the text as read, and names are found through flat tables.
+// bench_win_profile on the same machine, one Key.ini behind 1,000,000 sections (21 MB):
+//   HugeFileLoad  before 16.3 s (8.7 s CPU), 15.2 bytes of heap per byte of the file
+//                 after  0.56-1.4 s,          3.2 bytes resident per byte
+//   HugeFileSave  before 19.0 s (5.1 s CPU)  after 0.97-1.6 s
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
 
