@@ -1,5 +1,20 @@
-// Cost of the ini files' load and save operations: Key.ini's 40 reads and 40 writes, and a
-// sel.ini of 1000 groups with 10 keys each.
+// Cost of the ini files' load and save operations: Key.ini's 40 reads and 40 writes, a
+// sel.ini of 1000 groups with 10 keys each, and Key.ini behind a huge number of sections
+// (the memory that a loaded file holds is given per byte of the file).
+//
+// The whole program with all three files behind that many sections is measured by
+// bench/win_profile_program.sh (under Xvfb). Figures on a busy machine (8 cores, load 15
+// to 70, so wall times vary twofold from run to run), each file behind 1,000,000 sections
+// of one key (62 MB in all); small files: load 2.9-3.5 s, close 0.3-0.6 s, CPU 0.8 s:
+//            load        close       CPU of the run   peak memory
+//   before   46-78 s     44-61 s     40 s             486 MB (8.2 x the files)
+//   after    5.3-20 s    5.4-21 s    7.9-11.7 s       137 MB (2.3 x the files)
+// Before, the loaded file held a string, a vector and two hash maps per section; now its
+// lines are offsets into the text as read, and names are found through flat tables.
+// bench_win_profile on the same machine, one Key.ini behind 1,000,000 sections (21 MB):
+//   HugeFileLoad  before 16.3 s (8.7 s CPU), 15.2 bytes of heap per byte of the file
+//                 after  0.56-1.4 s,          3.2 bytes resident per byte
+//   HugeFileSave  before 19.0 s (5.1 s CPU)  after 0.97-1.6 s
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
 
@@ -9,7 +24,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +109,68 @@ void SaveBesideOtherFiles(benchmark::State& state)
     }
 }
 BENCHMARK(SaveBesideOtherFiles)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Key.ini behind N sections of one key each.
+std::string HugeKeyIni(int sections)
+{
+    std::string bytes;
+    for (int i = 1; i <= sections; ++i)
+        bytes += "[s" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
+    bytes += "[key]\r\n";
+    for (int n = 0; n < 20; ++n)
+        bytes += std::to_string(n) + "=\r\n";
+    bytes += "[volumn]\r\n";
+    for (int n = 0; n < 20; ++n)
+        bytes += std::to_string(n) + "=42\r\n";
+    return bytes;
+}
+
+// The memory that the process holds (resident), in bytes.
+size_t Resident()
+{
+    size_t pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The load: open the file and read Key.ini's 40 keys.
+void HugeFileLoad(benchmark::State& state)
+{
+    tirl::test::MappedDrive folder{'B'};
+    const std::string bytes = HugeKeyIni(static_cast<int>(state.range(0)));
+    std::ofstream(folder.Host("Key.ini"), std::ios::binary) << bytes;
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = Resident();
+        TIniFile ini("B:\\Key.ini");
+        for (int n = 0; n < 20; ++n) {
+            benchmark::DoNotOptimize(ini.ReadString("key", IntToStr(n), ""));
+            benchmark::DoNotOptimize(ini.ReadInteger("volumn", IntToStr(n), 100));
+        }
+        held = Resident() - before;
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["resident_per_byte"] = static_cast<double>(held) / static_cast<double>(bytes.size());
+}
+BENCHMARK(HugeFileLoad)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The close: open the file, write Key.ini's 40 keys, save.
+void HugeFileSave(benchmark::State& state)
+{
+    tirl::test::MappedDrive folder{'B'};
+    const std::string bytes = HugeKeyIni(static_cast<int>(state.range(0)));
+    std::ofstream(folder.Host("Key.ini"), std::ios::binary) << bytes;
+    for (auto _ : state) {
+        TIniFile ini("B:\\Key.ini");
+        for (int n = 0; n < 20; ++n) {
+            ini.WriteString("key", IntToStr(n), "");
+            ini.WriteInteger("volumn", IntToStr(n), 42);
+        }
+        ini.UpdateFile();
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(HugeFileSave)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

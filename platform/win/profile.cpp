@@ -322,11 +322,12 @@ public:
     }
 
     // Adds `id` under its name unless an earlier id has that name.
-    template <class NameOf> void Add(uint32_t id, NameOf nameOf)
+    template <class NameOf> void Add(uint32_t id, NameOf nameOf) { Add(id, nameOf(id), nameOf); }
+    template <class NameOf> void Add(uint32_t id, std::string_view name, NameOf nameOf)
     {
         if ((count_ + 1) * 2 > slots_.size())
             Grow(nameOf);
-        if (Place(id, nameOf))
+        if (Place(id, name, nameOf))
             ++count_;
     }
 
@@ -348,9 +349,8 @@ private:
         uint32_t tag = 0;
     };
 
-    template <class NameOf> bool Place(uint32_t id, NameOf nameOf)
+    template <class NameOf> bool Place(uint32_t id, std::string_view name, NameOf nameOf)
     {
-        const std::string_view name = nameOf(id);
         const uint64_t hash = NameHash(name);
         const auto tag = static_cast<uint32_t>(hash >> 32);
         const size_t mask = slots_.size() - 1;
@@ -371,7 +371,7 @@ private:
         old.swap(slots_);
         for (const Slot& slot : old)
             if (slot.id != kNone)
-                Place(slot.id, nameOf);
+                Place(slot.id, nameOf(slot.id), nameOf);
     }
 
     std::vector<Slot> slots_;
@@ -488,6 +488,8 @@ struct ProfileFile::Impl
         }
         fileLines = static_cast<uint32_t>(lines.size());
         preambleEnd = fileLines;
+        // Pages of the room that no section takes are never touched.
+        sections.reserve(fileLines);
         for (uint32_t i = 0; i < fileLines; ++i) {
             ParsedLine p = ParseLine(Line(i));
             if (p.kind == LineKind::Header) {
@@ -500,7 +502,6 @@ struct ProfileFile::Impl
                 sections.back().insertAt = i + 1;
             }
         }
-        sections.shrink_to_fit();
         sectionNames.Reserve(sections.size());
         for (uint32_t s = 0; s < sections.size(); ++s)
             sectionNames.Add(s, SectionNameOf());
