@@ -51,9 +51,11 @@ void Measure(Engine& engine, int slot, const std::string& what, int triggers, bo
     std::vector<double> ms, outMs;
     for (int i = 0; i < triggers; ++i) {
         engine.Stop(slot);
-        if (asleep)
-            WaitFor([&] { return engine.Counters().asleep; }, std::chrono::seconds(2));
-        else
+        if (asleep) {
+            engine.StopAll();
+            if (!WaitFor([&] { return engine.Counters().asleep; }, std::chrono::seconds(2)))
+                std::printf("%s: the device did not go to sleep\n", what.c_str());
+        } else
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         std::int64_t before = engine.Counters().lastStartNs;
         auto t0 = Clock::now();

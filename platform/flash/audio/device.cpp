@@ -100,7 +100,7 @@ public:
         wake_.notify_all();
     }
 
-    bool Asleep() override { return asleep_; }
+    bool Asleep() override { return parked_; }
 
 private:
     bool StartAudio()
@@ -118,7 +118,9 @@ private:
     {
         auto* device = static_cast<SdlDevice*>(self);
         std::unique_lock lock(device->mutex_);
+        device->parked_ = device->asleep_ && !device->closing_;
         device->wake_.wait(lock, [device] { return !device->asleep_ || device->closing_; });
+        device->parked_ = false;
         if (device->closing_) {
             std::memset(stream, 0, std::size_t(bytes));
             return;
@@ -132,7 +134,8 @@ private:
     std::string initError_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::atomic<bool> asleep_{false};
+    std::atomic<bool> asleep_{false}; // the callback had nothing to play
+    std::atomic<bool> parked_{false}; // ... and SDL's thread waits for a wake
     bool closing_ = false;
     bool mayRest_ = true;
     SDL_AudioDeviceID id_ = 0;
