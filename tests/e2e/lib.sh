@@ -96,15 +96,27 @@ e2e_start() {
     pid=$!
 }
 
-e2e_wait_window() {
-    win=""
-    for _ in $(seq 600); do
-        win=$(xdotool search --onlyvisible --name '^TIRL$' 2>/dev/null | head -1 || true)
-        [ -n "$win" ] && return 0
-        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended before its window appeared"
+# Tries the command every tenth of a second, at most $1 times, until it succeeds; fails
+# with $2 when the time runs out, and at once when the program has ended.
+e2e_poll() {
+    local tries=$1 what=$2
+    shift 2
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended (waiting: $what)"
         sleep 0.1
     done
-    e2e_fail "the main window did not appear"
+    e2e_fail "$what"
+}
+
+e2e_main_window_found() {
+    win=$(xdotool search --onlyvisible --name '^TIRL$' 2>/dev/null | head -1 || true)
+    [ -n "$win" ]
+}
+
+e2e_wait_window() {
+    win=""
+    e2e_poll 600 "the main window did not appear" e2e_main_window_found
 }
 
 # The loading dialog's last call is slot 19's volume; then it closes, and the main window
@@ -158,14 +170,9 @@ e2e_tray() {
 # Windows of the program that are shown now.
 e2e_shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }
 
-e2e_wait_shown() {
-    for _ in $(seq 300); do
-        e2e_shown_windows | grep -x "$1" >/dev/null && return 0
-        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
-        sleep 0.1
-    done
-    e2e_fail "window $1 was not shown"
-}
+e2e_is_shown() { e2e_shown_windows | grep -x "$1" >/dev/null; }
+
+e2e_wait_shown() { e2e_poll 300 "window $1 was not shown" e2e_is_shown "$1"; }
 
 e2e_wait_hidden() {
     for _ in $(seq 300); do
@@ -207,35 +214,23 @@ e2e_wait_new_window() {
     e2e_fail "no new window of the program appeared"
 }
 
+e2e_named_found() {
+    new=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$new" ]
+}
+
 e2e_wait_named() {
     new=""
-    for _ in $(seq 300); do
-        new=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
-        [ -n "$new" ] && return 0
-        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
-        sleep 0.1
-    done
-    e2e_fail "no window named '$1' appeared"
+    e2e_poll 300 "no window named '$1' appeared" e2e_named_found "$1"
 }
 
-e2e_wait_focus() {
-    for _ in $(seq 300); do
-        [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
-        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
-        sleep 0.1
-    done
-    e2e_fail "window $1 did not get the focus (it is on $(xdotool getwindowfocus 2>/dev/null || true))"
-}
+e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; }
 
-e2e_wait_trace() {
-    local n=${2:-1}
-    for _ in $(seq 300); do
-        [ "$(grep -c -- "$1" "$dir/trace" 2>/dev/null || true)" -ge "$n" ] && return 0
-        kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
-        sleep 0.1
-    done
-    e2e_fail "the trace did not show '$1' $n time(s)"
-}
+e2e_wait_focus() { e2e_poll 300 "window $1 did not get the focus" e2e_has_focus "$1"; }
+
+e2e_trace_shows() { [ "$(grep -c -- "$1" "$dir/trace" 2>/dev/null || true)" -ge "$2" ]; }
+
+e2e_wait_trace() { e2e_poll 300 "the trace did not show '$1' ${2:-1} time(s)" e2e_trace_shows "$1" "${2:-1}"; }
 
 e2e_key_ini() {
     local file=$1
