@@ -7,8 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSocketNotifier>
 #include <QTextLayout>
 #include <algorithm>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace tirl::flash {
 
@@ -113,16 +116,31 @@ std::uint64_t EngineChanges(const Player& player)
 PlayerView::PlayerView(Player* player, QWidget* parent) : QWidget(parent), player_(player)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // No timer: an idle program sleeps. The engine says when something changed.
-    player_->SetChangeWatch([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Poll(); }, Qt::QueuedConnection);
+    // No timer: an idle program sleeps. The engine says when something changed, from its
+    // own threads, through a counter that the GUI thread watches; so nothing but the counter
+    // crosses threads.
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake_ < 0)
+        return;
+    wakeNotifier_ = new QSocketNotifier(wake_, QSocketNotifier::Read, this);
+    QObject::connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t told = 0;
+        if (::read(wake_, &told, sizeof told) == sizeof told)
+            Poll();
+    });
+    player_->SetChangeWatch([fd = wake_] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(fd, &one, sizeof one);
     });
 }
 
 PlayerView::~PlayerView()
 {
+    // Once this returns the engine calls the watch no more, so the counter can go.
     player_->SetChangeWatch(nullptr);
+    delete wakeNotifier_;
+    if (wake_ >= 0)
+        ::close(wake_);
 }
 
 void PlayerView::SetHover(int slot)

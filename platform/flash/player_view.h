@@ -3,6 +3,7 @@
 // flags and what plays, the output switch and the master volume.
 #include <QImage>
 #include <QRect>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -61,6 +62,8 @@ private:
     };
     std::array<PadPicture, 20> pictures_;
     Player* player_;
+    int wake_ = -1; // the engine's changes, counted for the GUI thread
+    QSocketNotifier* wakeNotifier_ = nullptr;
     std::uint64_t seenEngine_ = ~0ull;
     std::uint64_t seenPlayer_ = ~0ull;
     int hover_ = -1;

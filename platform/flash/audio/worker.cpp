@@ -32,8 +32,18 @@ constexpr std::size_t kMaxLoaders = 2 * kSlotCount;
 // How long a stop waits for threads that are busy before it leaves them to end on their own.
 constexpr auto kStopWait = std::chrono::milliseconds(250);
 
-std::mutex listMutex;
-std::vector<Worker*> listed;
+// Never destroyed: a worker left to a thread stuck in a file may leave the list after the
+// program's statics are gone.
+struct Listed
+{
+    std::mutex mutex;
+    std::vector<Worker*> workers;
+};
+Listed& Workers()
+{
+    static Listed* listed = new Listed;
+    return *listed;
+}
 
 // The streamer's work, and the loaders' opening for a play or a loop's next pass, is small
 // but due in time: ahead of the other threads of a busy machine where the system allows it
@@ -52,21 +62,21 @@ void RaisePriority()
 
 Worker::Listing::Listing(Worker* w) : worker(w)
 {
-    std::lock_guard lock(listMutex);
-    listed.push_back(worker);
+    std::lock_guard lock(Workers().mutex);
+    Workers().workers.push_back(worker);
 }
 
 Worker::Listing::~Listing()
 {
-    std::lock_guard lock(listMutex);
-    std::erase(listed, worker);
+    std::lock_guard lock(Workers().mutex);
+    std::erase(Workers().workers, worker);
 }
 
 bool Worker::WaitFilled(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::lock_guard lock(listMutex);
-    for (Worker* worker : listed)
+    std::lock_guard lock(Workers().mutex);
+    for (Worker* worker : Workers().workers)
         if (!worker->WaitRound(deadline))
             return false;
     return true;
