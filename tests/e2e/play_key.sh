@@ -17,6 +17,8 @@ e2e_wait_window
 e2e_wait_loaded
 
 e2e_sound_on
+# What the device played before the key press: silence.
+before=$(e2e_audio_seconds)
 xdotool key 0
 if [ -n "${TIRL_E2E_SHOT:-}" ]; then
     e2e_wait_audio_sound
@@ -29,9 +31,9 @@ e2e_exit_by_options
 # The whole output: silence while the slots load and the sound is off, then the tone at
 # half its amplitude, once (a one-shot), then silence again.
 peak=$(e2e_audio peak)
-early=$(e2e_audio peak trim 0 2.5)
+early=$(e2e_audio peak trim 0 "$before")
 loud=$(e2e_audio length silence 1 0.01 0.05)
-echo "peak $peak (tone 0.5 at volume 50); peak in the first 2.5 s $early; from the tone to the end ${loud}s"
+echo "peak $peak (tone 0.5 at volume 50); peak in the ${before}s before the key press $early; from the tone to the end ${loud}s"
 awk -v p="$peak" 'BEGIN { exit !(p > 0.2 && p < 0.3) }' || { echo "FAIL: expected a peak near 0.25"; exit 1; }
 awk -v p="$early" 'BEGIN { exit !(p < 0.001) }' || { echo "FAIL: sound before the key press"; exit 1; }
 tone=$(e2e_audio length silence 1 0.01 0.05 reverse silence 1 0.01 0.05)
