@@ -5,10 +5,8 @@
 #include "vcl/liveforms.h"
 #include "vcl/modal.h"
 #include "vcl/qtconvert.h"
-#include "vcl/testclock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -245,12 +243,52 @@ void TForm::Close()
     Hide();
 }
 
+namespace {
+// The real wait between two passes of a modal loop.
+bool WaitForMoreEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
+}
+} // namespace
+
+bool TForm::ModalEnded(bool forced)
+{
+    if (modalResult_ == mrNone)
+        return false;
+    if (forced || !OnClose)
+        return true;
+    TCloseAction action = caHide;
+    if (tirl::vcl::Dispatch([&] { OnClose(this, action); }) && action != caNone)
+        return true;
+    modalResult_ = mrNone;
+    return false;
+}
+
+void TForm::RunModalLoop(const std::function<bool()>& wait)
+{
+    bool forced = false; // the loop's own end, which OnClose cannot refuse
+    while (!ModalEnded(forced)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (ModalEnded(forced))
+            break;
+        if (!wait()) {
+            modalResult_ = mrCancel;
+            forced = true;
+        }
+        if (Application && Application->Terminated()) {
+            if (modalResult_ == mrNone)
+                modalResult_ = mrCancel;
+            forced = true;
+        }
+    }
+}
+
 TModalResult TForm::ShowModal()
 {
     using tirl::vcl::ModalKind;
     using tirl::vcl::ModalRequest;
     using tirl::vcl::ModalSeam;
-    using tirl::vcl::TestClock;
 
     FocusFirstControl();
     // The window that was active gets the focus back when the showing ends, as the platform
@@ -269,52 +307,6 @@ TModalResult TForm::ShowModal()
         frame_->raise();
     frame_->activateWindow();
 
-    auto runLoop = [this](bool testClock) {
-        QElapsedTimer clock;
-        clock.start();
-        bool forced = false; // the loop's own end, which OnClose cannot refuse
-        // As the class library does, a result ends the showing only when OnClose lets it;
-        // an error there keeps the form open.
-        auto ended = [this, &forced] {
-            if (modalResult_ == mrNone)
-                return false;
-            if (forced || !OnClose)
-                return true;
-            TCloseAction action = caHide;
-            if (tirl::vcl::Dispatch([&] { OnClose(this, action); }) && action != caNone)
-                return true;
-            modalResult_ = mrNone;
-            return false;
-        };
-        while (!ended()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (ended())
-                break;
-            if (ModalSeam::Installed()) {
-                if (testClock) {
-                    if (!TestClock::AdvanceToNext()) {
-                        ModalSeam::Unexpected("modal form '" + Caption() + "' waits, and no timer runs");
-                        modalResult_ = mrCancel;
-                        forced = true;
-                    }
-                } else if (clock.elapsed() > ModalSeam::RealTimeLimitMs) {
-                    ModalSeam::Unexpected("modal form '" + Caption() + "' did not end in time");
-                    modalResult_ = mrCancel;
-                    forced = true;
-                } else {
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-                }
-            } else {
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            }
-            if (Application && Application->Terminated()) {
-                if (modalResult_ == mrNone)
-                    modalResult_ = mrCancel;
-                forced = true;
-            }
-        }
-    };
-
     ModalRequest req;
     req.kind = ModalKind::Form;
     req.form = this;
@@ -322,7 +314,7 @@ TModalResult TForm::ShowModal()
     if (const std::optional<int> answer = tirl::vcl::AskSeam(req)) {
         const int r = *answer;
         if (r == tirl::vcl::kRunModal)
-            runLoop(TestClock::Enabled());
+            RunModalLoop(ModalSeam::FormLoopWait(this));
         else if (r != mrNone)
             modalResult_ = r;
         else if (modalResult_ == mrNone) {
@@ -330,7 +322,7 @@ TModalResult TForm::ShowModal()
             modalResult_ = mrCancel;
         }
     } else {
-        runLoop(false);
+        RunModalLoop(WaitForMoreEvents);
     }
 
     TModalResult result = modalResult_;

@@ -99,6 +99,12 @@ private:
     friend class TApplication;
     friend class TFormFrame;
     void PlaceOnShow();
+    // As the class library does, a result ends the showing only when OnClose lets it (an
+    // error there keeps the form open), or when the loop ends it itself (`forced`).
+    bool ModalEnded(bool forced);
+    // The showing's own loop: events until a result ends it. `wait` waits between passes and
+    // answers false when the showing must end now.
+    void RunModalLoop(const std::function<bool()>& wait);
     TFormFrame* frame_;
     TFrameStyle frameStyle_;
     TModalResult modalResult_ = mrNone;

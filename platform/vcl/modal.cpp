@@ -1,7 +1,11 @@
 #include "vcl/modal.h"
 
 #include "vcl/forms.h"
+#include "vcl/testclock.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <deque>
 
 namespace tirl::vcl {
@@ -84,6 +88,31 @@ int ModalSeam::Take(ModalRequest& request)
     int r = a(request);
     s.seen.back().fileName = request.fileName;
     return r;
+}
+
+std::function<bool()> ModalSeam::FormLoopWait(const TForm* form)
+{
+    const bool testClock = TestClock::Enabled();
+    QElapsedTimer clock;
+    clock.start();
+    return [form, testClock, clock] {
+        if (!Installed()) { // uninstalled meanwhile: the real wait
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            return true;
+        }
+        if (testClock) {
+            if (TestClock::AdvanceToNext())
+                return true;
+            Unexpected("modal form '" + form->Caption() + "' waits, and no timer runs");
+            return false;
+        }
+        if (clock.elapsed() > RealTimeLimitMs) {
+            Unexpected("modal form '" + form->Caption() + "' did not end in time");
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return true;
+    };
 }
 
 std::optional<int> AskSeam(ModalRequest& request)

@@ -60,6 +60,11 @@ public:
     static void Unexpected(const std::string& what);
     // The time limit for a form's own loop under the seam, in real milliseconds.
     static int RealTimeLimitMs;
+    // The wait between two passes of `form`'s own loop under the seam, from now: with the
+    // test clock on, the next timer runs; else real events, within RealTimeLimitMs. False
+    // (and told as unexpected) when the form can end no other way: no timer runs, or the
+    // time is up.
+    static std::function<bool()> FormLoopWait(const TForm* form);
 };
 
 // Asks the seam for the answer to `request` when tests have installed it, after naming the
