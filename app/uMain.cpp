@@ -15,6 +15,11 @@
 
 TfrmTirl* frmTirl = nullptr;
 
+TSeSkinEngine* MainSkin()
+{
+    return frmTirl ? frmTirl->sseMain : nullptr;
+}
+
 TfrmTirl::TfrmTirl(TComponent* AOwner) : TForm(AOwner)
 {
     InitializeComponent();

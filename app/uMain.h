@@ -178,3 +178,6 @@ private:
 };
 
 extern TfrmTirl* frmTirl;
+
+// The skin engine that the dialogs are given: the main window's; before there is one, none.
+TSeSkinEngine* MainSkin();

@@ -1,13 +1,14 @@
 #include "dialogs/uAbout.h"
 
 #include "siteaddress.h"
+#include "uMain.h"
 #include "win/shell.h"
 
 TfrmAbout* frmAbout = nullptr;
 
 TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
 {
-    InitializeComponent();
+    InitializeComponent(MainSkin());
 }
 
 // Both links leave the box open; a shell that cannot open the address shows nothing.

@@ -1,6 +1,7 @@
 #pragma once
 #include "vcl/forms.h"
 
+class TSeSkinEngine;
 class TSeSkinForm;
 class TSeSkinLabel;
 class TSeSkinButton;
@@ -28,7 +29,7 @@ public:
     void Label5Click(TObject* Sender);
 
 private:
-    void InitializeComponent();
+    void InitializeComponent(TSeSkinEngine* skin); // the stored form data, skinned by `skin`
 };
 
 extern TfrmAbout* frmAbout;

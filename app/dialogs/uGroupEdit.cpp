@@ -8,7 +8,7 @@ TfrmGroupEdit* frmGroupEdit = nullptr;
 
 TfrmGroupEdit::TfrmGroupEdit(TComponent* AOwner) : TForm(AOwner)
 {
-    InitializeComponent();
+    InitializeComponent(MainSkin());
 }
 
 void TfrmGroupEdit::FormActivate(TObject* Sender)

@@ -9,7 +9,7 @@ TfrmItemEdit* frmItemEdit = nullptr;
 
 TfrmItemEdit::TfrmItemEdit(TComponent* AOwner) : TForm(AOwner)
 {
-    InitializeComponent();
+    InitializeComponent(MainSkin());
 }
 
 void TfrmItemEdit::FormActivate(TObject* Sender)

@@ -1,6 +1,7 @@
 #pragma once
 #include "vcl/forms.h"
 
+class TSeSkinEngine;
 class TSeSkinForm;
 class TSeSkinGroupBox;
 class TSeSkinLabel;
@@ -31,7 +32,7 @@ public:
     void SeSkinButton2Click(TObject* Sender);
 
 private:
-    void InitializeComponent();
+    void InitializeComponent(TSeSkinEngine* skin); // the stored form data, skinned by `skin`
 };
 
 extern TfrmItemEdit* frmItemEdit;

@@ -9,7 +9,7 @@ TfrmLoading* frmLoading = nullptr;
 
 TfrmLoading::TfrmLoading(TComponent* AOwner) : TForm(AOwner)
 {
-    InitializeComponent();
+    InitializeComponent(MainSkin());
 }
 
 void TfrmLoading::FormCreate(TObject* Sender)

@@ -1,6 +1,7 @@
 #pragma once
 #include "vcl/forms.h"
 
+class TSeSkinEngine;
 class TSeSkinForm;
 class TSeSkinLabel;
 class TSeSkinProgressBar;
@@ -25,7 +26,7 @@ public:
     void Timer1Timer(TObject* Sender);
 
 private:
-    void InitializeComponent();
+    void InitializeComponent(TSeSkinEngine* skin); // the stored form data, skinned by `skin`
     bool ticking_ = false;
 };
 

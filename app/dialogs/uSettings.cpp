@@ -12,7 +12,7 @@ TfrmSettings* frmSettings = nullptr;
 
 TfrmSettings::TfrmSettings(TComponent* AOwner) : TForm(AOwner)
 {
-    InitializeComponent();
+    InitializeComponent(MainSkin());
 }
 
 void TfrmSettings::FormCreate(TObject* Sender)

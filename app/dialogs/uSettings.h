@@ -1,6 +1,7 @@
 #pragma once
 #include "vcl/forms.h"
 
+class TSeSkinEngine;
 class TSeSkinForm;
 class TSeSkinPanel;
 class TSeSkinGroupBox;
@@ -34,7 +35,7 @@ public:
     void SeSkinButton1Click(TObject* Sender);
 
 private:
-    void InitializeComponent();
+    void InitializeComponent(TSeSkinEngine* skin); // the stored form data, skinned by `skin`
 };
 
 extern TfrmSettings* frmSettings;

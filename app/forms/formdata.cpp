@@ -3,7 +3,6 @@
 #include "skin/skinctrls.h"
 #include "skin/skinengine.h"
 #include "skin/skinform.h"
-#include "uMain.h"
 
 namespace formdata {
 TFont NamedFont(const char* name, int height, unsigned style)
@@ -18,11 +17,6 @@ TFont NamedFont(const char* name, int height, unsigned style)
 TFont SansSerif(int height, unsigned style)
 {
     return NamedFont("MS Sans Serif", height, style);
-}
-
-TSeSkinEngine* MainSkin()
-{
-    return frmTirl ? frmTirl->sseMain : nullptr;
 }
 
 void ApplySkin(TForm* form, TSeSkinEngine* skin)

@@ -34,8 +34,6 @@ template <class T> T* PlaceAt(T* c, TWinControl* parent, int l, int t)
     return c;
 }
 
-// The dialogs name the main window's skin engine; before there is a main window, none.
-TSeSkinEngine* MainSkin();
 void ApplySkin(TForm* form, TSeSkinEngine* skin);
 
 TSeSkinForm* SkinFrame(TForm* form, TSeSkinEngine* skin, unsigned borderIcons,

@@ -9,7 +9,7 @@
 using namespace formdata;
 using namespace std::placeholders;
 
-void TfrmAbout::InitializeComponent()
+void TfrmAbout::InitializeComponent(TSeSkinEngine* skin)
 {
     Name = "frmAbout";
     SetCaption("About");
@@ -17,14 +17,13 @@ void TfrmAbout::InitializeComponent()
     SetFont(windowFont);
     SetColor(clWhite);
     Position = poDesktopCenter;
-    TSeSkinEngine* engine = MainSkin();
-    SeSkinForm1 = SkinFrame(this, engine, biClose);
+    SeSkinForm1 = SkinFrame(this, skin, biClose);
     SeSkinForm1->SetSizeable(false);
     SetClientSize(454, 166);
 
     SeSkinLabel1 = new TSeSkinLabel(this);
     SeSkinLabel1->Name = "SeSkinLabel1";
-    SeSkinLabel1->SkinEngine = engine;
+    SeSkinLabel1->SkinEngine = skin;
     SeSkinLabel1->SetAutoSize(false);
     SeSkinLabel1->SetTransparent(true);
     SeSkinLabel1->SetFont(NamedFont("Arial", 27, fsBold | fsItalic));
@@ -60,7 +59,7 @@ void TfrmAbout::InitializeComponent()
     link(Label3);
     Label3->OnClick = std::bind(&TfrmAbout::Label3Click, this, _1);
 
-    SeSkinButton1 = OkButton(this, this, engine, 376, 136);
+    SeSkinButton1 = OkButton(this, this, skin, 376, 136);
 
-    ApplySkin(this, engine);
+    ApplySkin(this, skin);
 }

@@ -6,9 +6,8 @@
 using namespace formdata;
 using namespace std::placeholders;
 
-void TfrmGroupEdit::InitializeComponent()
+void TfrmGroupEdit::InitializeComponent(TSeSkinEngine* skin)
 {
-    TSeSkinEngine* skin = MainSkin();
     const TEditDialog layout = EditDialog(this, skin, "frmGroupEdit", 365, 115);
     SeSkinForm1 = layout.frame;
     SeSkinGroupBox1 = layout.box;

@@ -7,9 +7,8 @@
 using namespace formdata;
 using namespace std::placeholders;
 
-void TfrmItemEdit::InitializeComponent()
+void TfrmItemEdit::InitializeComponent(TSeSkinEngine* skin)
 {
-    TSeSkinEngine* skin = MainSkin();
     const TEditDialog layout = EditDialog(this, skin, "frmItemEdit", 366, 175);
     SeSkinForm1 = layout.frame;
     SeSkinGroupBox1 = layout.box;

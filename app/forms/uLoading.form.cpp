@@ -8,9 +8,8 @@
 using namespace formdata;
 using namespace std::placeholders;
 
-void TfrmLoading::InitializeComponent()
+void TfrmLoading::InitializeComponent(TSeSkinEngine* skin)
 {
-    TSeSkinEngine* skin = MainSkin();
     Name = "frmLoading";
     SetCaption("Loading");
     Position = poMainFormCenter;
@@ -18,12 +17,17 @@ void TfrmLoading::InitializeComponent()
     SetClientSize(455, 76);
 
     SeSkinLabel1 = Place(new TSeSkinLabel(this), this, 16, 24, 136, 13);
+    SeSkinLabel1->Name = "SeSkinLabel1";
+    SeSkinLabel1->SkinEngine = skin;
     SeSkinLabel1->SetCaption("Please wait for load key list...");
 
     ssp = Place(new TSeSkinProgressBar(this), this, 16, 48, 425, 16);
+    ssp->Name = "ssp";
+    ssp->SkinEngine = skin;
     ssp->SetPosition(0);
 
     Timer1 = new TTimer(this);
+    Timer1->Name = "Timer1";
     Timer1->SetInterval(100);
     Timer1->OnTimer = std::bind(&TfrmLoading::Timer1Timer, this, _1);
     Timer1->SetEnabled(true);

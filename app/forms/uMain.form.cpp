@@ -14,8 +14,75 @@
 #include "vcl/dialogs.h"
 #include "vcl/stdctrls.h"
 
+#include <initializer_list>
+
 using namespace formdata;
 using namespace std::placeholders;
+
+namespace {
+TAction* NewAction(TfrmTirl* form, const char* name, const char* caption, int image,
+                   void (TfrmTirl::*handler)(TObject*))
+{
+    auto* a = new TAction(form->alMain);
+    a->Name = name;
+    a->SetCaption(caption);
+    a->SetImageIndex(image);
+    if (handler)
+        a->OnExecute = std::bind(handler, form, _1);
+    return a;
+}
+
+// One item of a pop-up menu: the field it goes to, its name, and its action or caption.
+struct TMenuEntry
+{
+    TMenuItem** item;
+    const char* name;
+    TAction* action;
+    const char* caption = nullptr;
+};
+
+TSeSkinPopupMenu* SkinPopupMenu(TfrmTirl* form, const char* name, TSeSkinEngine* skin, TImageList* images,
+                                std::initializer_list<TMenuEntry> entries)
+{
+    auto* menu = new TSeSkinPopupMenu(form);
+    menu->Name = name;
+    menu->SkinEngine = skin;
+    menu->SetImages(images);
+    for (const TMenuEntry& e : entries) {
+        auto* it = new TMenuItem(form);
+        it->Name = e.name;
+        if (e.action)
+            it->SetAction(e.action);
+        if (e.caption)
+            it->SetCaption(e.caption);
+        menu->Items()->Add(it);
+        *e.item = it;
+    }
+    return menu;
+}
+
+// A square button of the bottom bar.
+TSeSkinButton* BottomButton(TfrmTirl* form, const char* name, int l, int t, int tab)
+{
+    auto* b = Place(new TSeSkinButton(form), form->ssbBottom, l, t, 25, 25);
+    b->Name = name;
+    b->SkinEngine = form->sseMain;
+    b->SetTabOrder(tab);
+    return b;
+}
+
+// A hidden picture that holds a button's glyph.
+TImage* GlyphStore(TfrmTirl* form, const char* name, TWinControl* parent, int l, int t, int size,
+                   const TBitmap& bmp)
+{
+    auto* img = new TImage(form);
+    img->Name = name;
+    img->SetVisible(false);
+    Place(img, parent, l, t, size, size);
+    img->SetBitmap(bmp);
+    return img;
+}
+} // namespace
 
 void TfrmTirl::InitializeComponent()
 {
@@ -44,81 +111,58 @@ void TfrmTirl::InitializeComponent()
 
     alMain = new TActionList(this);
     alMain->SetImages(ilMain);
-    auto action = [this](const char* name, const char* caption, int image,
-                         void (TfrmTirl::*handler)(TObject*)) {
-        auto* a = new TAction(alMain);
-        a->Name = name;
-        a->SetCaption(caption);
-        a->SetImageIndex(image);
-        if (handler)
-            a->OnExecute = std::bind(handler, this, _1);
-        return a;
-    };
-    actPlay = action("actPlay", "Play(&P)", 0, &TfrmTirl::actPlayExecute);
-    actPlayLoop = action("actPlayLoop", "Play Loop(&L)", 25, &TfrmTirl::actPlayLoopExecute);
-    actAppend = action("actAppend", "Append(&A)", 18, &TfrmTirl::actAppendExecute);
-    actRemove = action("actRemove", "Remove(&R)", 10, &TfrmTirl::actRemoveExecute);
-    actSaveAs = action("actSaveAs", "Save as...(&S)", 1, &TfrmTirl::actSaveAsExecute);
-    actAppendGroup = action("actAppendGroup", "Append Group", 5, &TfrmTirl::actAppendGroupExecute);
-    actModifyGroup = action("actModifyGroup", "Modify Group", -1, &TfrmTirl::actModifyGroupExecute);
-    actRemoveGroup = action("actRemoveGroup", "Remove Group", -1, &TfrmTirl::actRemoveGroupExecute);
-    actAbout = action("actAbout", "About...(&A)", 2, &TfrmTirl::actAboutExecute);
-    actSettings = action("actSettings", "Settings...(&S)", 5, &TfrmTirl::actSettingsExecute);
-    actExit = action("actExit", "Exit(&E)", 3, &TfrmTirl::actExitExecute);
-    actHelp = action("actHelp", "Help(&H)", 0, nullptr);
-    actStop = action("actStop", "Stop(&T)", 13, nullptr);
-    actModify = action("actModify", "Modify...(&M)", 12, &TfrmTirl::actModifyExecute);
-    actGetMSE = action("actGetMSE", "Get More Sound Effects", 4, nullptr);
-    actGetPlayer = action("actGetPlayer", "Get More Player Interface", 4, nullptr);
-    actChangeVol = action("actChangeVol", "Change Volumn(&V)", -1, &TfrmTirl::actChangeVolExecute);
+    actPlay = NewAction(this, "actPlay", "Play(&P)", 0, &TfrmTirl::actPlayExecute);
+    actPlayLoop = NewAction(this, "actPlayLoop", "Play Loop(&L)", 25, &TfrmTirl::actPlayLoopExecute);
+    actAppend = NewAction(this, "actAppend", "Append(&A)", 18, &TfrmTirl::actAppendExecute);
+    actRemove = NewAction(this, "actRemove", "Remove(&R)", 10, &TfrmTirl::actRemoveExecute);
+    actSaveAs = NewAction(this, "actSaveAs", "Save as...(&S)", 1, &TfrmTirl::actSaveAsExecute);
+    actAppendGroup = NewAction(this, "actAppendGroup", "Append Group", 5, &TfrmTirl::actAppendGroupExecute);
+    actModifyGroup = NewAction(this, "actModifyGroup", "Modify Group", -1, &TfrmTirl::actModifyGroupExecute);
+    actRemoveGroup = NewAction(this, "actRemoveGroup", "Remove Group", -1, &TfrmTirl::actRemoveGroupExecute);
+    actAbout = NewAction(this, "actAbout", "About...(&A)", 2, &TfrmTirl::actAboutExecute);
+    actSettings = NewAction(this, "actSettings", "Settings...(&S)", 5, &TfrmTirl::actSettingsExecute);
+    actExit = NewAction(this, "actExit", "Exit(&E)", 3, &TfrmTirl::actExitExecute);
+    actHelp = NewAction(this, "actHelp", "Help(&H)", 0, nullptr);
+    actStop = NewAction(this, "actStop", "Stop(&T)", 13, nullptr);
+    actModify = NewAction(this, "actModify", "Modify...(&M)", 12, &TfrmTirl::actModifyExecute);
+    actGetMSE = NewAction(this, "actGetMSE", "Get More Sound Effects", 4, nullptr);
+    actGetPlayer = NewAction(this, "actGetPlayer", "Get More Player Interface", 4, nullptr);
+    actChangeVol = NewAction(this, "actChangeVol", "Change Volumn(&V)", -1, &TfrmTirl::actChangeVolExecute);
 
-    auto item = [this](TPopupMenu* menu, const char* name, TAction* a, const char* caption = nullptr) {
-        auto* it = new TMenuItem(this);
-        it->Name = name;
-        if (a)
-            it->SetAction(a);
-        if (caption)
-            it->SetCaption(caption);
-        menu->Items()->Add(it);
-        return it;
-    };
-    ssMenu = new TSeSkinPopupMenu(this);
-    ssMenu->Name = "ssMenu";
-    ssMenu->SkinEngine = sseMain;
-    ssMenu->SetImages(ilMain);
-    CustomItem8 = item(ssMenu, "CustomItem8", actGetMSE);
-    CustomItem7 = item(ssMenu, "CustomItem7", actGetPlayer);
-    CustomItem6 = item(ssMenu, "CustomItem6", nullptr, "-");
-    CustomItem4 = item(ssMenu, "CustomItem4", actAbout);
-    CustomItem3 = item(ssMenu, "CustomItem3", actHelp);
-    CustomItem5 = item(ssMenu, "CustomItem5", actSettings);
-    CustomItem1 = item(ssMenu, "CustomItem1", actExit);
+    ssMenu = SkinPopupMenu(this, "ssMenu", sseMain, ilMain,
+                           {
+                               {&CustomItem8, "CustomItem8", actGetMSE},
+                               {&CustomItem7, "CustomItem7", actGetPlayer},
+                               {&CustomItem6, "CustomItem6", nullptr, "-"},
+                               {&CustomItem4, "CustomItem4", actAbout},
+                               {&CustomItem3, "CustomItem3", actHelp},
+                               {&CustomItem5, "CustomItem5", actSettings},
+                               {&CustomItem1, "CustomItem1", actExit},
+                           });
 
-    ssTreeMenu = new TSeSkinPopupMenu(this);
-    ssTreeMenu->Name = "ssTreeMenu";
-    ssTreeMenu->SkinEngine = sseMain;
-    ssTreeMenu->SetImages(ilMain);
+    ssTreeMenu = SkinPopupMenu(this, "ssTreeMenu", sseMain, ilMain,
+                               {
+                                   {&ciPlay, "ciPlay", actPlay},
+                                   {&ciStop, "ciStop", actStop},
+                                   {&ciPlayLoop, "ciPlayLoop", actPlayLoop},
+                                   {&CustomItem14, "CustomItem14", nullptr, "-"},
+                                   {&ciAppend, "ciAppend", actAppend},
+                                   {&ciModify, "ciModify", actModify},
+                                   {&ciRemove, "ciRemove", actRemove},
+                                   {&ciSaveas, "ciSaveas", actSaveAs},
+                                   {&CustomItem13, "CustomItem13", nullptr, "-"},
+                                   {&ciAppendGroup, "ciAppendGroup", actAppendGroup},
+                                   {&ciModifyGroup, "ciModifyGroup", actModifyGroup},
+                                   {&ciRemoveGroup, "ciRemoveGroup", actRemoveGroup},
+                               });
     ssTreeMenu->OnPopup = std::bind(&TfrmTirl::ssTreeMenuPopup, this, _1);
-    ciPlay = item(ssTreeMenu, "ciPlay", actPlay);
-    ciStop = item(ssTreeMenu, "ciStop", actStop);
-    ciPlayLoop = item(ssTreeMenu, "ciPlayLoop", actPlayLoop);
-    CustomItem14 = item(ssTreeMenu, "CustomItem14", nullptr, "-");
-    ciAppend = item(ssTreeMenu, "ciAppend", actAppend);
-    ciModify = item(ssTreeMenu, "ciModify", actModify);
-    ciRemove = item(ssTreeMenu, "ciRemove", actRemove);
-    ciSaveas = item(ssTreeMenu, "ciSaveas", actSaveAs);
-    CustomItem13 = item(ssTreeMenu, "CustomItem13", nullptr, "-");
-    ciAppendGroup = item(ssTreeMenu, "ciAppendGroup", actAppendGroup);
-    ciModifyGroup = item(ssTreeMenu, "ciModifyGroup", actModifyGroup);
-    ciRemoveGroup = item(ssTreeMenu, "ciRemoveGroup", actRemoveGroup);
 
-    ssList = new TSeSkinPopupMenu(this);
-    ssList->Name = "ssList";
-    ssList->SkinEngine = sseMain;
-    ssList->SetImages(ilMain);
-    CustomItem9 = item(ssList, "CustomItem9", nullptr, "Change key sound(&C)");
+    ssList = SkinPopupMenu(this, "ssList", sseMain, ilMain,
+                           {
+                               {&CustomItem9, "CustomItem9", nullptr, "Change key sound(&C)"},
+                               {&CustomItem10, "CustomItem10", nullptr, "Set it loop(&L)"},
+                           });
     CustomItem9->OnClick = std::bind(&TfrmTirl::CustomItem9Click, this, _1);
-    CustomItem10 = item(ssList, "CustomItem10", nullptr, "Set it loop(&L)");
     CustomItem10->OnClick = std::bind(&TfrmTirl::CustomItem10Click, this, _1);
 
     ssmMsg = new TSeSkinMessage(this);
@@ -229,19 +273,12 @@ void TfrmTirl::InitializeComponent()
     ssbBottom->SkinEngine = sseMain;
     ssbBottom->SetTabOrder(1);
 
-    auto button = [this](const char* name, int l, int t, int tab) {
-        auto* b = Place(new TSeSkinButton(this), ssbBottom, l, t, 25, 25);
-        b->Name = name;
-        b->SkinEngine = sseMain;
-        b->SetTabOrder(tab);
-        return b;
-    };
-    ssbOptions = button("ssbOptions", 8, 8, 0);
+    ssbOptions = BottomButton(this, "ssbOptions", 8, 8, 0);
     ssbOptions->SetWidth(75);
     ssbOptions->SetCaption("Options");
     ssbOptions->OnClick = std::bind(&TfrmTirl::ssbOptionsClick, this, _1);
 
-    btnSound = button("btnSound", 96, 8, 2);
+    btnSound = BottomButton(this, "btnSound", 96, 8, 2);
     btnSound->SetGlyph(pictures::Speaker(false));
     btnSound->OnClick = std::bind(&TfrmTirl::btnSoundClick, this, _1);
 
@@ -254,28 +291,20 @@ void TfrmTirl::InitializeComponent()
     tbVol->SetTabOrder(1);
     tbVol->OnChange = std::bind(&TfrmTirl::tbVolChange, this, _1);
 
-    btnMic = button("btnMic", 233, 8, 3);
+    btnMic = BottomButton(this, "btnMic", 233, 8, 3);
     btnMic->SetVisible(false);
     btnMic->SetGlyph(pictures::Speaker(false));
     btnMic->OnClick = std::bind(&TfrmTirl::btnMicClick, this, _1);
 
-    SeSkinButton1 = button("SeSkinButton1", 465, 8, 4);
+    SeSkinButton1 = BottomButton(this, "SeSkinButton1", 465, 8, 4);
     SeSkinButton1->SetGlyph(pictures::PianoKeys());
     SeSkinButton1->OnClick = std::bind(&TfrmTirl::SeSkinButton1Click, this, _1);
 
     // The glyph stores of the two buttons.
-    auto holder = [this](const char* name, TWinControl* parent, int l, int t, int size, const TBitmap& bmp) {
-        auto* img = new TImage(this);
-        img->Name = name;
-        img->SetVisible(false);
-        Place(img, parent, l, t, size, size);
-        img->SetBitmap(bmp);
-        return img;
-    };
-    soundonImage = holder("soundonImage", this, 72, 192, 33, pictures::Speaker(true));
-    soundoffImage = holder("soundoffImage", this, 80, 200, 33, pictures::Speaker(false));
-    miconImage = holder("miconImage", SeSkinPanel1, 352, 296, 105, pictures::Microphone(false));
-    micoffImage = holder("micoffImage", SeSkinPanel1, 248, 296, 105, pictures::Microphone(true));
+    soundonImage = GlyphStore(this, "soundonImage", this, 72, 192, 33, pictures::Speaker(true));
+    soundoffImage = GlyphStore(this, "soundoffImage", this, 80, 200, 33, pictures::Speaker(false));
+    miconImage = GlyphStore(this, "miconImage", SeSkinPanel1, 352, 296, 105, pictures::Microphone(false));
+    micoffImage = GlyphStore(this, "micoffImage", SeSkinPanel1, 248, 296, 105, pictures::Microphone(true));
 
     sseMain->Apply(this);
 

@@ -8,14 +8,13 @@
 using namespace formdata;
 using namespace std::placeholders;
 
-void TfrmSettings::InitializeComponent()
+void TfrmSettings::InitializeComponent(TSeSkinEngine* skin)
 {
     Name = "frmSettings";
     SetCaption("Settings");
     Position = poDesktopCenter;
-    TSeSkinEngine* engine = MainSkin();
 
-    SeSkinForm1 = SkinFrame(this, engine, biClose, "ToolWindow");
+    SeSkinForm1 = SkinFrame(this, skin, biClose, "ToolWindow");
     SeSkinForm1->Name = "SeSkinForm1";
     SeSkinForm1->SetToolWindow(true);
     SeSkinForm1->SetSizeable(false);
@@ -30,8 +29,7 @@ void TfrmSettings::InitializeComponent()
     SeSkinPanel1->SetCaption("");
     // The empty title strip stays: the group boxes start below it, at 4 + 20.
     SeSkinPanel1->SetShowCaption(true);
-    SeSkinPanel1->SetAlign(alClient);
-    SeSkinPanel1->SetParent(this);
+    Place(SeSkinPanel1, this, 0, 0, 318, 309, alClient);
 
     auto group = [this](const char* name, const char* caption, int top, int height, int tabOrder) {
         auto* g = new TSeSkinGroupBox(this);
@@ -52,7 +50,7 @@ void TfrmSettings::InitializeComponent()
     SeSkinGroupBox2 = group("SeSkinGroupBox2", "Player Interface", 24, 57, 3);
     edtPlayerInterface = new TSeSkinEditButton(this);
     edtPlayerInterface->Name = "edtPlayerInterface";
-    edtPlayerInterface->SkinEngine = engine;
+    edtPlayerInterface->SkinEngine = skin;
     edtPlayerInterface->SetTabOrder(0);
     Place(edtPlayerInterface, SeSkinGroupBox2, 16, 24, 281, 23);
     edtPlayerInterface->OnButtonClick = std::bind(&TfrmSettings::edtPlayerInterfaceButtonClick, this, _1);
@@ -65,7 +63,7 @@ void TfrmSettings::InitializeComponent()
     SeSkinGroupBox1->SetVisible(false);
     cbSoundtomic = check(SeSkinGroupBox1, "cbSoundtomic", "Sounds to microphone", 24, 0);
 
-    const TOkCancel buttons = OkCancel(this, SeSkinPanel1, engine, 160, 280);
+    const TOkCancel buttons = OkCancel(this, SeSkinPanel1, skin, 160, 280);
     SeSkinButton1 = buttons.ok;
     SeSkinButton1->OnClick = std::bind(&TfrmSettings::SeSkinButton1Click, this, _1);
     SeSkinButton2 = buttons.cancel;
@@ -75,6 +73,6 @@ void TfrmSettings::InitializeComponent()
     od->SetFilter("TIRL Player Interface|*.tlx");
     od->SetDefaultExt("*.tlx");
 
-    ApplySkin(this, engine);
+    ApplySkin(this, skin);
     OnCreate = std::bind(&TfrmSettings::FormCreate, this, _1);
 }
