@@ -23,6 +23,9 @@ struct TSettingRec
     bool keypanel = false;
 };
 
+// The board's key slots, "0" to ";".
+constexpr int kSlotCount = 20;
+
 extern TSettingRec Settings;
 extern String ProgramPath; // the module file name, a Windows path
 extern String ProgramDir;  // ProgramPath up to and including its last backslash

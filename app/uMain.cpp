@@ -44,25 +44,7 @@ void TfrmTirl::FormCreate(TObject* Sender)
     ProgramDir = ExtractFilePath(ProgramPath);
 
     LoadSettings();
-
-    const int layoutWidth = Width();
-    const int layoutHeight = Height();
-    const int keyPanelWidth = pnKey->Width();
-    if (Settings.x != 0)
-        SetLeft(Settings.x);
-    if (Settings.y != 0)
-        SetTop(Settings.y);
-    if (Settings.w != 0)
-        SetWidth(Settings.w);
-    if (Settings.h != 0)
-        SetHeight(Settings.h);
-    // The frame cannot be resized by dragging: a size that hides the bottom bar's buttons
-    // would leave no way to use the window, so the layout's own size for the stored
-    // key-panel state takes its place.
-    if (!ShowsBottomBar())
-        SetBounds(Left(), Top(), Settings.keypanel ? layoutWidth : layoutWidth - keyPanelWidth, layoutHeight);
-
-    pnKey->SetVisible(Settings.keypanel);
+    RestorePlacement();
 
     ClearGroups();
     LoadGroups();
@@ -82,6 +64,28 @@ void TfrmTirl::FormCreate(TObject* Sender)
     SendVariable("preVol", IntToStr(Settings.volumn));
 
     sslList->Items().Item(0)->SetSelected(true);
+}
+
+void TfrmTirl::RestorePlacement()
+{
+    const int layoutWidth = Width();
+    const int layoutHeight = Height();
+    const int keyPanelWidth = pnKey->Width();
+    if (Settings.x != 0)
+        SetLeft(Settings.x);
+    if (Settings.y != 0)
+        SetTop(Settings.y);
+    if (Settings.w != 0)
+        SetWidth(Settings.w);
+    if (Settings.h != 0)
+        SetHeight(Settings.h);
+    // The frame cannot be resized by dragging: a size that hides the bottom bar's buttons
+    // would leave no way to use the window, so the layout's own size for the stored
+    // key-panel state takes its place.
+    if (!ShowsBottomBar())
+        SetBounds(Left(), Top(), Settings.keypanel ? layoutWidth : layoutWidth - keyPanelWidth, layoutHeight);
+
+    pnKey->SetVisible(Settings.keypanel);
 }
 
 void TfrmTirl::FormActivate(TObject* Sender)

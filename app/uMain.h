@@ -131,6 +131,8 @@ public:
     void FlashWindowProc(TMessage& Message);
     void LoadPlayerInterface();
     void SendLoopFlags();
+    // Unchecks every slot's loop flag; code-set check boxes tell the movie nothing.
+    void ClearLoopFlags();
     void btnSoundClick(TObject* Sender);
     void tbVolChange(TObject* Sender);
     void btnMicClick(TObject* Sender);
@@ -171,8 +173,10 @@ public:
 
 private:
     void InitializeComponent(); // the stored form data (forms/uMain.form.cpp)
-    // The window's place, size and key panel into the settings record.
+    // The window's place, size and key panel into the settings record, and back: a stored
+    // zero keeps the form data's value.
     void StorePlacement();
+    void RestorePlacement();
     // Whether the client area holds the bottom bar with all of its buttons.
     bool ShowsBottomBar() const;
 };

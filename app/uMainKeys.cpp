@@ -39,7 +39,7 @@ String StoredKeyPath(const String& path)
 void TfrmTirl::LoadKeys()
 {
     TIniFile ini(ProgramDir + "Key.ini");
-    for (int n = 0; n < 20; ++n) {
+    for (int n = 0; n < kSlotCount; ++n) {
         TListItem* row = sslList->Items().Item(n);
         const String path = KeyPath(ini.ReadString("key", IntToStr(n), ""));
         if (FileExists(path))
@@ -51,7 +51,7 @@ void TfrmTirl::LoadKeys()
 void TfrmTirl::SaveKeys()
 {
     TIniFile ini(ProgramDir + "Key.ini");
-    for (int n = 0; n < 20; ++n) {
+    for (int n = 0; n < kSlotCount; ++n) {
         TListItem* row = sslList->Items().Item(n);
         ini.WriteString("key", IntToStr(n), StoredKeyPath(row->SubItems.Strings(1)));
         ini.WriteInteger("volumn", IntToStr(n), StrToIntDef(row->SubItems.Strings(0), 0));

@@ -59,6 +59,12 @@ void TfrmTirl::SendLoopFlags()
         SendVariable("loopFlag_" + IntToStr(i), sslList->Items().Item(i)->Checked() ? "true" : "false");
 }
 
+void TfrmTirl::ClearLoopFlags()
+{
+    for (int i = 0; i < sslList->Items().Count(); ++i)
+        sslList->Items().Item(i)->SetChecked(false);
+}
+
 void TfrmTirl::btnSoundClick(TObject* Sender)
 {
     Settings.soundswitch = !Settings.soundswitch;

@@ -49,9 +49,8 @@ void TfrmSettings::SeSkinButton1Click(TObject* Sender)
             DialogScope scope{frmLoading};
             frmLoading->ShowModal();
         }
-        // The new movie starts without loop flags; code-set check boxes tell it nothing.
-        for (int i = 0; i < frmTirl->sslList->Items().Count(); ++i)
-            frmTirl->sslList->Items().Item(i)->SetChecked(false);
+        // The new movie starts without loop flags.
+        frmTirl->ClearLoopFlags();
     }
 
     SaveSettings();

@@ -2,8 +2,8 @@
 
 namespace pictures {
 
-const char* const kKeyNames[20] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                   "A", "S", "D", "F", "G", "H", "J", "K", "L", ";"};
+const char* const kKeyNames[kSlotCount] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                           "A", "S", "D", "F", "G", "H", "J", "K", "L", ";"};
 
 namespace {
 void Prohibition(TCanvas* c, int size)
@@ -75,7 +75,7 @@ TBitmap KeyPicture(int slot)
     TBitmap b(24, 24);
     TCanvas* c = b.Canvas();
     // Yellow for the first key, deepening to orange for the last.
-    int t = slot < 0 ? 0 : (slot > 19 ? 19 : slot);
+    int t = slot < 0 ? 0 : (slot > kSlotCount - 1 ? kSlotCount - 1 : slot);
     TColor face = RGB(255, 226 - t * 4, 60 - t * 2);
     c->Pen.Color = RGB(170, 95, 10);
     c->Brush.Color = face;
@@ -84,7 +84,7 @@ TBitmap KeyPicture(int slot)
     c->Font.Height = 14;
     c->Font.Style = fsBold;
     c->Font.Color = RGB(90, 45, 0);
-    c->TextRect({1, 1, 23, 23}, slot >= 0 && slot < 20 ? kKeyNames[slot] : "?");
+    c->TextRect({1, 1, 23, 23}, slot >= 0 && slot < kSlotCount ? kKeyNames[slot] : "?");
     return b;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "uCommon.h"
 #include "vcl/graphics.h"
 
 // The program's pictures, drawn rather than stored.
@@ -8,5 +9,5 @@ TBitmap KeyPicture(int slot);  // ilPlayList, 24 x 24: the key character in yell
 TBitmap PianoKeys();           // the key-panel toggle, 16 x 16, background in the bottom left pixel
 TBitmap Speaker(bool crossed); // 16 x 16: a loudspeaker, crossed by a red prohibition sign
 TBitmap Microphone(bool crossed);
-extern const char* const kKeyNames[20]; // "0" … "9", "A", "S", … "L", ";"
+extern const char* const kKeyNames[kSlotCount]; // "0" … "9", "A", "S", … "L", ";"
 } // namespace pictures

@@ -9,6 +9,7 @@
 #include "skin/skinmenu.h"
 #include "skin/skinmessage.h"
 #include "skin/skintree.h"
+#include "uCommon.h"
 #include "vcl/actnlist.h"
 #include "vcl/comctrls.h"
 #include "vcl/dialogs.h"
@@ -106,7 +107,7 @@ void TfrmTirl::InitializeComponent()
     ilPlayList = new TImageList(this);
     ilPlayList->Width = 24;
     ilPlayList->Height = 24;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kSlotCount; ++i)
         ilPlayList->Add(pictures::KeyPicture(i));
 
     alMain = new TActionList(this);
@@ -255,7 +256,7 @@ void TfrmTirl::InitializeComponent()
             col->SetCaption(c.caption);
             col->SetWidth(c.width);
         }
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < kSlotCount; ++i) {
             TListItem* row = sslList->Items().Add();
             row->SetCaption(String("Key ") + pictures::kKeyNames[i]);
             row->SetImageIndex(i);
