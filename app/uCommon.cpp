@@ -30,27 +30,26 @@ struct StringKey
 
 struct SettingKey
 {
-    int fieldOrder; // the field's place in the record: the order in which they are read
     const char* section;
     const char* key;
     std::variant<IntegerKey, BooleanKey, StringKey> kind;
 };
 
-// settings.ini, in the order in which the keys are written.
+// settings.ini, in the order in which the keys are read and written.
 constexpr std::array<SettingKey, 13> kSettingKeys{{
-    {0, "playback", "clickstyle", IntegerKey{&TSettingRec::clickstyle, 1}},
-    {1, "playback", "shiftclick", BooleanKey{&TSettingRec::shiftclick, true}},
-    {2, "startup", "autorun", BooleanKey{&TSettingRec::autorun, false}},
-    {3, "startup", "minimize", BooleanKey{&TSettingRec::minimize, false}},
-    {4, "other", "mic", BooleanKey{&TSettingRec::mic, false}},
-    {5, "window", "x", IntegerKey{&TSettingRec::x, 0}},
-    {6, "window", "y", IntegerKey{&TSettingRec::y, 0}},
-    {7, "window", "w", IntegerKey{&TSettingRec::w, 0}},
-    {8, "window", "h", IntegerKey{&TSettingRec::h, 0}},
-    {12, "window", "keypanel", BooleanKey{&TSettingRec::keypanel, true}},
-    {9, "playback", "volumn", IntegerKey{&TSettingRec::volumn, 10}},
-    {10, "playback", "soundswitch", BooleanKey{&TSettingRec::soundswitch, true}},
-    {11, "plug_in", "player", StringKey{&TSettingRec::player, "plug-in\\default.tlx"}},
+    {"playback", "clickstyle", IntegerKey{&TSettingRec::clickstyle, 1}},
+    {"playback", "shiftclick", BooleanKey{&TSettingRec::shiftclick, true}},
+    {"startup", "autorun", BooleanKey{&TSettingRec::autorun, false}},
+    {"startup", "minimize", BooleanKey{&TSettingRec::minimize, false}},
+    {"other", "mic", BooleanKey{&TSettingRec::mic, false}},
+    {"window", "x", IntegerKey{&TSettingRec::x, 0}},
+    {"window", "y", IntegerKey{&TSettingRec::y, 0}},
+    {"window", "w", IntegerKey{&TSettingRec::w, 0}},
+    {"window", "h", IntegerKey{&TSettingRec::h, 0}},
+    {"window", "keypanel", BooleanKey{&TSettingRec::keypanel, true}},
+    {"playback", "volumn", IntegerKey{&TSettingRec::volumn, 10}},
+    {"playback", "soundswitch", BooleanKey{&TSettingRec::soundswitch, true}},
+    {"plug_in", "player", StringKey{&TSettingRec::player, "plug-in\\default.tlx"}},
 }};
 
 template <class... F> struct Overloaded : F...
@@ -98,7 +97,6 @@ void UpdateRunValue()
     TRegistry reg(KEY_WRITE);
     try {
         reg.RootKey = HKEY_LOCAL_MACHINE;
-        reg.Access = KEY_WRITE;
         if (reg.OpenKey(kRunKey, false)) {
             if (Settings.autorun)
                 reg.WriteString(kRunValue, ProgramPath);
@@ -130,10 +128,8 @@ String DeleteAll(String text, const String& what)
 void LoadSettings()
 {
     TIniFile ini(SettingsFileName());
-    for (int order = 0; order < static_cast<int>(kSettingKeys.size()); ++order)
-        for (const SettingKey& k : kSettingKeys)
-            if (k.fieldOrder == order)
-                ReadKey(ini, k);
+    for (const SettingKey& k : kSettingKeys)
+        ReadKey(ini, k);
 }
 
 void SaveSettings()

@@ -5,9 +5,6 @@
 namespace {
 const String kGroupSection = "group";
 const String kNoName = "No Name!";
-} // namespace
-
-namespace {
 
 // How many entries each group gets of `maxEntries`: all it asks for when they fit, else
 // the groups that ask least are served in full and the rest share what is left evenly.

@@ -34,11 +34,7 @@ void TfrmSettings::SeSkinButton1Click(TObject* Sender)
     Settings.autorun = cbAutoRun->Checked();
     Settings.minimize = cbMinimize->Checked();
     Settings.mic = cbSoundtomic->Checked();
-    // Untouched text keeps the stored bytes: bytes that are no UTF-8 would not survive
-    // the trip through wide text, and the path would count as changed.
-    const WideString text = edtPlayerInterface->Text();
-    const String path = text == ToWide(Settings.player) ? Settings.player : FromWide(text);
-    Settings.player = DeleteAll(path, ProgramDir);
+    Settings.player = DeleteAll(FromWide(edtPlayerInterface->Text()), ProgramDir);
 
     // Compared with the movie loaded now, not the one of the start: switching back to the
     // start-up movie loads it again, and an OK without a change never reloads.

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class QEventLoop;
 class QWidget;
 
 enum class TPosition
