@@ -33,14 +33,23 @@ TAction* NewAction(TfrmTirl* form, const char* name, const char* caption, int im
     return a;
 }
 
-// One item of a pop-up menu: the field it goes to, its name, and its action or caption.
+// One item of a pop-up menu: the field it goes to, its name, and its action or its caption
+// ("-" for a separator).
 struct TMenuEntry
 {
     TMenuItem** item;
     const char* name;
     TAction* action;
-    const char* caption = nullptr;
+    const char* caption;
 };
+TMenuEntry Item(TMenuItem** item, const char* name, TAction* action)
+{
+    return {item, name, action, nullptr};
+}
+TMenuEntry Item(TMenuItem** item, const char* name, const char* caption)
+{
+    return {item, name, nullptr, caption};
+}
 
 TSeSkinPopupMenu* SkinPopupMenu(TfrmTirl* form, const char* name, TSeSkinEngine* skin, TImageList* images,
                                 std::initializer_list<TMenuEntry> entries)
@@ -130,39 +139,27 @@ void TfrmTirl::InitializeComponent()
     actGetPlayer = NewAction(this, "actGetPlayer", "Get More Player Interface", 4, nullptr);
     actChangeVol = NewAction(this, "actChangeVol", "Change Volumn(&V)", -1, &TfrmTirl::actChangeVolExecute);
 
-    ssMenu = SkinPopupMenu(this, "ssMenu", sseMain, ilMain,
-                           {
-                               {&CustomItem8, "CustomItem8", actGetMSE},
-                               {&CustomItem7, "CustomItem7", actGetPlayer},
-                               {&CustomItem6, "CustomItem6", nullptr, "-"},
-                               {&CustomItem4, "CustomItem4", actAbout},
-                               {&CustomItem3, "CustomItem3", actHelp},
-                               {&CustomItem5, "CustomItem5", actSettings},
-                               {&CustomItem1, "CustomItem1", actExit},
-                           });
+    ssMenu = SkinPopupMenu(
+        this, "ssMenu", sseMain, ilMain,
+        {Item(&CustomItem8, "CustomItem8", actGetMSE), Item(&CustomItem7, "CustomItem7", actGetPlayer),
+         Item(&CustomItem6, "CustomItem6", "-"), Item(&CustomItem4, "CustomItem4", actAbout),
+         Item(&CustomItem3, "CustomItem3", actHelp), Item(&CustomItem5, "CustomItem5", actSettings),
+         Item(&CustomItem1, "CustomItem1", actExit)});
 
-    ssTreeMenu = SkinPopupMenu(this, "ssTreeMenu", sseMain, ilMain,
-                               {
-                                   {&ciPlay, "ciPlay", actPlay},
-                                   {&ciStop, "ciStop", actStop},
-                                   {&ciPlayLoop, "ciPlayLoop", actPlayLoop},
-                                   {&CustomItem14, "CustomItem14", nullptr, "-"},
-                                   {&ciAppend, "ciAppend", actAppend},
-                                   {&ciModify, "ciModify", actModify},
-                                   {&ciRemove, "ciRemove", actRemove},
-                                   {&ciSaveas, "ciSaveas", actSaveAs},
-                                   {&CustomItem13, "CustomItem13", nullptr, "-"},
-                                   {&ciAppendGroup, "ciAppendGroup", actAppendGroup},
-                                   {&ciModifyGroup, "ciModifyGroup", actModifyGroup},
-                                   {&ciRemoveGroup, "ciRemoveGroup", actRemoveGroup},
-                               });
+    ssTreeMenu = SkinPopupMenu(
+        this, "ssTreeMenu", sseMain, ilMain,
+        {Item(&ciPlay, "ciPlay", actPlay), Item(&ciStop, "ciStop", actStop),
+         Item(&ciPlayLoop, "ciPlayLoop", actPlayLoop), Item(&CustomItem14, "CustomItem14", "-"),
+         Item(&ciAppend, "ciAppend", actAppend), Item(&ciModify, "ciModify", actModify),
+         Item(&ciRemove, "ciRemove", actRemove), Item(&ciSaveas, "ciSaveas", actSaveAs),
+         Item(&CustomItem13, "CustomItem13", "-"), Item(&ciAppendGroup, "ciAppendGroup", actAppendGroup),
+         Item(&ciModifyGroup, "ciModifyGroup", actModifyGroup),
+         Item(&ciRemoveGroup, "ciRemoveGroup", actRemoveGroup)});
     ssTreeMenu->OnPopup = std::bind(&TfrmTirl::ssTreeMenuPopup, this, _1);
 
     ssList = SkinPopupMenu(this, "ssList", sseMain, ilMain,
-                           {
-                               {&CustomItem9, "CustomItem9", nullptr, "Change key sound(&C)"},
-                               {&CustomItem10, "CustomItem10", nullptr, "Set it loop(&L)"},
-                           });
+                           {Item(&CustomItem9, "CustomItem9", "Change key sound(&C)"),
+                            Item(&CustomItem10, "CustomItem10", "Set it loop(&L)")});
     CustomItem9->OnClick = std::bind(&TfrmTirl::CustomItem9Click, this, _1);
     CustomItem10->OnClick = std::bind(&TfrmTirl::CustomItem10Click, this, _1);
 
