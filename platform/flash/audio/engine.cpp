@@ -323,7 +323,7 @@ void Engine::Assign(int slot, const std::string& hostPath)
     const bool open = s.open.load();
     if (open)
         s.device->Lock();
-    s.mixer.Stop(slot);
+    s.mixer.Release(slot);
     if (open)
         s.device->Unlock();
     std::shared_ptr<Sound> old;
@@ -395,7 +395,7 @@ void Engine::Stop(int slot)
         return;
     {
         State::Hold hold(*state_);
-        state_->mixer.Stop(slot);
+        state_->mixer.Release(slot);
     }
     state_->signal->Post();
 }
@@ -405,7 +405,7 @@ void Engine::StopAll()
     {
         State::Hold hold(*state_);
         for (int slot = 0; slot < kSlotCount; ++slot)
-            state_->mixer.Stop(slot);
+            state_->mixer.Release(slot);
     }
     state_->signal->Post();
 }

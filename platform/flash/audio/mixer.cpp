@@ -290,11 +290,6 @@ bool Mixer::Trigger(int slot, Sound* sound)
     return voice.streaming;
 }
 
-void Mixer::Stop(int slot)
-{
-    Release(slot);
-}
-
 bool Mixer::SetLoop(int slot, bool loop)
 {
     loop_[slot].store(loop, std::memory_order_relaxed);

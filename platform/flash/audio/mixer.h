@@ -27,7 +27,8 @@ public:
     // Starts the slot's sound from the start, or stops it when it plays and loops (see
     // engine.h). True when the sound streams, so the streaming thread has work.
     bool Trigger(int slot, Sound* sound);
-    void Stop(int slot);
+    // Stops the slot's sound: it fades out from what it would have played next.
+    void Release(int slot);
     // True when the change gives the streaming thread work.
     bool SetLoop(int slot, bool loop);
     // The device is gone: sounds that play once end, loops wait for the next device.
@@ -86,7 +87,6 @@ private:
     Took Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, bool restartAllowed);
     void BeginPlay(int slot);
     std::uint64_t PassStart(const Sound& sound, std::uint64_t pass) const;
-    void Release(int slot);
     void End(int slot);
 
     std::atomic<std::uint64_t>& changes_;
