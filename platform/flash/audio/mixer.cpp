@@ -103,7 +103,7 @@ void Mixer::MixVoice(int slot, float* out, int frames)
     float gain = voice.gain;
     const float step = (target - gain) / float(frames);
     std::size_t got = 0;
-    Took took = Pull(slot, scratch_.data(), std::size_t(frames), got, true);
+    Took took = PullToMix(slot, scratch_.data(), std::size_t(frames), got);
     for (std::size_t i = 0; i < got; ++i) {
         float g = gain * kSampleScale;
         if (voice.fadeIn > 0) {
@@ -134,9 +134,19 @@ std::uint64_t Mixer::PassStart(const Sound& sound, std::uint64_t pass) const
     return std::uint64_t((scaled + unsigned(sound.sourceRate) - 1) / unsigned(sound.sourceRate));
 }
 
+Mixer::Took Mixer::PullToMix(int slot, Frame* dst, std::size_t max, std::size_t& got)
+{
+    return Pull(slot, dst, max, got, AtStreamEnd::Restart);
+}
+
+Mixer::Took Mixer::PullToFade(int slot, Frame* dst, std::size_t max, std::size_t& got)
+{
+    return Pull(slot, dst, max, got, AtStreamEnd::Stop);
+}
+
 // The voice's next frames, as they come: from the head, from the ring, across the passes of
 // a loop. Short when the stream has not caught up, Over at the end of the play.
-Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, bool restartAllowed)
+Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, AtStreamEnd atStreamEnd)
 {
     Voice& voice = voices_[slot];
     got = 0;
@@ -156,7 +166,7 @@ Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got,
                 voice.passEnd = PassStart(sound, voice.pass + 1);
                 continue;
             }
-            if (!restartAllowed)
+            if (atStreamEnd == AtStreamEnd::Stop)
                 return Took::Over;
             // The stream ended here as the loop flag was off then: a new play from the head.
             BeginPlay(slot);
@@ -228,7 +238,7 @@ void Mixer::Release(int slot)
 
     std::size_t got = 0;
     const std::size_t frames = std::size_t(std::min(releaseFrames_, kChunk));
-    Pull(slot, scratch_.data(), frames, got, false);
+    PullToFade(slot, scratch_.data(), frames, got);
     const float length = float(releaseFrames_);
     for (std::size_t i = 0; i < got; ++i) {
         float g = kSampleScale * (length - float(i)) / length;

@@ -81,10 +81,22 @@ private:
         Over   // the play ended
     };
 
+    // What a pull does where a loop's stream ended as the loop flag was off then.
+    enum class AtStreamEnd
+    {
+        Restart, // a new play from the head
+        Stop
+    };
+
     float TargetGain(int slot) const;
     void MixVoice(int slot, float* out, int frames);
     void MixTail(int slot, float* out, int frames);
-    Took Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, bool restartAllowed);
+    // The voice's next frames as it plays on. A loop whose stream ended while the loop flag
+    // was off starts a new play from the head.
+    Took PullToMix(int slot, Frame* dst, std::size_t max, std::size_t& got);
+    // The frames a stopping voice fades out over: the play as it stands, never a new one.
+    Took PullToFade(int slot, Frame* dst, std::size_t max, std::size_t& got);
+    Took Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, AtStreamEnd atStreamEnd);
     void BeginPlay(int slot);
     std::uint64_t PassStart(const Sound& sound, std::uint64_t pass) const;
     void End(int slot);
