@@ -445,65 +445,105 @@ bool Worker::Service(const std::shared_ptr<Sound>& sound, std::size_t fill)
     Sound& s = *sound;
     const std::uint64_t play = s.wantedPlay.load(std::memory_order_acquire);
     if (play == 0) {
-        // Nothing plays: give back the decoder and the ring until the next trigger.
-        s.decoder.reset();
-        s.ring.reset();
-        s.decoderPlay = 0;
-        s.awaitingSource = false;
+        GiveBack(s);
         return false;
     }
     if (s.status.load(std::memory_order_acquire) == SlotStatus::Failed)
         return false;
     if (play != s.decoderPlay) {
-        if (s.pendingPlay != play && !s.source) {
-            s.pendingPlay = play;
-            AskLoader(sound, JobKind::Open);
-        }
-        std::unique_ptr<Decoder> decoder;
-        std::string reason;
-        std::size_t skipped = 0;
-        if (!Request(sound, JobKind::Open, decoder, reason, skipped))
-            return true; // still opening; the head plays meanwhile
-        s.pendingPlay = 0;
-        if (!decoder) {
-            Fail(s, "the file can no longer be read: " + reason);
-            return false;
-        }
-        s.decoder = std::move(decoder);
-        s.decoderPlay = play;
-        s.decoderEnded = false;
-        s.awaitingSource = false;
-        s.streamed = skipped;
-        if (!s.ring)
-            s.ring = std::make_unique<FrameRing>(kRingFrames);
-        s.ring->Reset();
-        if (skipped < s.ringFrom) {
-            // The file is shorter now than its head: the play ends where its data does.
-            s.decoder->Finish();
-            s.streamed += s.decoder->Read(nullptr, s.ringFrom);
-            s.decoder.reset();
-            s.decoderEnded = true;
-            s.endAt.store(s.streamed, std::memory_order_relaxed);
-            s.endedPlay.store(play, std::memory_order_release);
-        }
-        s.ringPlay.store(play, std::memory_order_release);
+        if (Opened opened = StartPlay(sound, play); opened != Opened::Yes)
+            return opened == Opened::NotYet; // still opening; the head plays meanwhile
     }
     if (s.decoderEnded)
         return true;
     if (s.awaitingSource) {
-        std::unique_ptr<Decoder> next;
-        std::string reason;
-        std::size_t skipped = 0;
-        if (!Request(sound, JobKind::Reopen, next, reason, skipped))
-            return true;
-        s.awaitingSource = false;
-        if (!next) {
-            Fail(s, "the file can no longer be read: " + reason);
-            return false;
-        }
-        if (!s.decoder->Join(std::move(next)))
-            s.decoder->Finish(); // the file changed its rate: this pass is the last
+        if (Opened opened = JoinNextPass(sound); opened != Opened::Yes)
+            return opened == Opened::NotYet;
     }
+    FillRing(sound, play, fill);
+    return true;
+}
+
+// Nothing plays: the decoder and the ring go back until the next trigger.
+void Worker::GiveBack(Sound& s)
+{
+    s.decoder.reset();
+    s.ring.reset();
+    s.decoderPlay = 0;
+    s.awaitingSource = false;
+}
+
+// Takes the decoder for a new play, asking a loader for it first, and names the play in the
+// ring from where the head leaves off.
+Worker::Opened Worker::StartPlay(const std::shared_ptr<Sound>& sound, std::uint64_t play)
+{
+    Sound& s = *sound;
+    if (s.pendingPlay != play && !s.source) {
+        s.pendingPlay = play;
+        AskLoader(sound, JobKind::Open);
+    }
+    std::unique_ptr<Decoder> decoder;
+    std::size_t skipped = 0;
+    const Opened opened = Collect(sound, JobKind::Open, decoder, skipped);
+    if (opened == Opened::NotYet)
+        return opened;
+    s.pendingPlay = 0;
+    if (opened == Opened::Failed)
+        return opened;
+    s.decoder = std::move(decoder);
+    s.decoderPlay = play;
+    s.decoderEnded = false;
+    s.awaitingSource = false;
+    s.streamed = skipped;
+    if (!s.ring)
+        s.ring = std::make_unique<FrameRing>(kRingFrames);
+    s.ring->Reset();
+    if (skipped < s.ringFrom) {
+        // The file is shorter now than its head: the play ends where its data does.
+        s.decoder->Finish();
+        s.streamed += s.decoder->Read(nullptr, s.ringFrom);
+        EndStream(s, play);
+    }
+    s.ringPlay.store(play, std::memory_order_release);
+    return Opened::Yes;
+}
+
+// The file opened again for a loop's next pass, once a loader has it, goes on from the pass
+// that ended.
+Worker::Opened Worker::JoinNextPass(const std::shared_ptr<Sound>& sound)
+{
+    Sound& s = *sound;
+    std::unique_ptr<Decoder> next;
+    std::size_t skipped = 0;
+    const Opened opened = Collect(sound, JobKind::Reopen, next, skipped);
+    if (opened == Opened::NotYet)
+        return opened;
+    s.awaitingSource = false;
+    if (opened == Opened::Failed)
+        return opened;
+    if (!s.decoder->Join(std::move(next)))
+        s.decoder->Finish(); // the file changed its rate: this pass is the last
+    return Opened::Yes;
+}
+
+Worker::Opened Worker::Collect(const std::shared_ptr<Sound>& sound, JobKind kind,
+                               std::unique_ptr<Decoder>& decoder, std::size_t& skipped)
+{
+    std::string reason;
+    if (!Request(sound, kind, decoder, reason, skipped))
+        return Opened::NotYet;
+    if (!decoder) {
+        Fail(*sound, "the file can no longer be read: " + reason);
+        return Opened::Failed;
+    }
+    return Opened::Yes;
+}
+
+// Decodes into the ring until it holds `fill` frames, across the passes of a loop, while the
+// mixer still wants the play.
+void Worker::FillRing(const std::shared_ptr<Sound>& sound, std::uint64_t play, std::size_t fill)
+{
+    Sound& s = *sound;
     const std::size_t keepFree = kRingFrames - fill;
     for (std::size_t free = s.ring->Free(); free > keepFree;) {
         if (s.wantedPlay.load(std::memory_order_relaxed) != play)
@@ -516,37 +556,51 @@ bool Worker::Service(const std::shared_ptr<Sound>& sound, std::size_t fill)
         if (got == want)
             continue;
         if (s.decoder->InputEnded()) {
-            // The end of a pass at the file's rate: loop on, or let the play end here.
-            std::uint64_t frames = s.decoder->InputFrames();
-            std::uint64_t known = s.sourceFrames.load(std::memory_order_relaxed);
-            if (known == 0)
-                s.sourceFrames.store(known = frames, std::memory_order_release);
-            if (frames < known || !s.looping.load(std::memory_order_relaxed)) {
-                // Cut while it plays, or the last pass: it ends where the data ends.
-                s.decoder->Finish();
+            if (EndPass(sound))
                 continue;
-            }
-            if (s.source) {
-                std::unique_ptr<Decoder> next;
-                std::string reason;
-                std::size_t skipped = 0;
-                Request(sound, JobKind::Reopen, next, reason, skipped);
-                s.decoder->Join(std::move(next));
-                continue;
-            }
-            AskLoader(sound, JobKind::Reopen);
-            s.awaitingSource = true;
             break;
         }
-        s.decoderEnded = true;
         if (!s.decoder->Error().empty())
             Fail(s, s.decoder->Error());
-        s.endAt.store(s.streamed, std::memory_order_relaxed);
-        s.endedPlay.store(play, std::memory_order_release);
-        s.decoder.reset();
+        EndStream(s, play);
         break;
     }
-    return true;
+}
+
+// The end of a pass at the file's rate: loop on, or let the play end here. True when decoding
+// goes on at once, false while the next pass waits for a loader.
+bool Worker::EndPass(const std::shared_ptr<Sound>& sound)
+{
+    Sound& s = *sound;
+    std::uint64_t frames = s.decoder->InputFrames();
+    std::uint64_t known = s.sourceFrames.load(std::memory_order_relaxed);
+    if (known == 0)
+        s.sourceFrames.store(known = frames, std::memory_order_release);
+    if (frames < known || !s.looping.load(std::memory_order_relaxed)) {
+        // Cut while it plays, or the last pass: it ends where the data ends.
+        s.decoder->Finish();
+        return true;
+    }
+    if (s.source) {
+        std::unique_ptr<Decoder> next;
+        std::string reason;
+        std::size_t skipped = 0;
+        Request(sound, JobKind::Reopen, next, reason, skipped);
+        s.decoder->Join(std::move(next));
+        return true;
+    }
+    AskLoader(sound, JobKind::Reopen);
+    s.awaitingSource = true;
+    return false;
+}
+
+// The play's last frame is in the ring: the mixer learns where it ends.
+void Worker::EndStream(Sound& s, std::uint64_t play)
+{
+    s.decoderEnded = true;
+    s.endAt.store(s.streamed, std::memory_order_relaxed);
+    s.endedPlay.store(play, std::memory_order_release);
+    s.decoder.reset();
 }
 
 void Worker::Fail(Sound& sound, const std::string& reason)
