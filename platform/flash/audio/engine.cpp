@@ -225,13 +225,13 @@ void Engine::State::Rebuild(int rate)
         std::shared_ptr<Sound> old = slots[slot];
         if (!old)
             continue;
-        auto next = std::make_shared<Sound>(old->path, rate);
+        auto next = std::make_shared<Sound>(old->engine.path, rate);
         mixer.Rebind(slot, next.get());
         {
             std::lock_guard lock(slotsMutex);
             slots[slot] = next;
         }
-        old->superseded.store(true, std::memory_order_relaxed);
+        old->engine.superseded.store(true, std::memory_order_relaxed);
         worker->Retire(std::move(old));
         worker->Load(std::move(next));
     }
@@ -323,7 +323,7 @@ void Engine::Assign(int slot, const std::string& hostPath)
     const bool open = s.open.load();
     if (open)
         s.device->Lock();
-    s.mixer.Stop(slot);
+    s.mixer.Release(slot);
     if (open)
         s.device->Unlock();
     std::shared_ptr<Sound> old;
@@ -332,7 +332,7 @@ void Engine::Assign(int slot, const std::string& hostPath)
         old = std::exchange(s.slots[slot], next);
     }
     if (old) {
-        old->superseded.store(true, std::memory_order_relaxed);
+        old->engine.superseded.store(true, std::memory_order_relaxed);
         s.worker->Retire(std::move(old));
     }
     if (next)
@@ -380,7 +380,7 @@ void Engine::Trigger(int slot)
         State::Hold hold(s);
         Sound* sound = s.slots[slot].get();
         if (!s.open || !sound || sound->status.load(std::memory_order_acquire) != SlotStatus::Ready ||
-            sound->rate != s.spec.rate)
+            sound->engine.rate != s.spec.rate)
             return;
         streams = s.mixer.Trigger(slot, sound);
     }
@@ -395,7 +395,7 @@ void Engine::Stop(int slot)
         return;
     {
         State::Hold hold(*state_);
-        state_->mixer.Stop(slot);
+        state_->mixer.Release(slot);
     }
     state_->signal->Post();
 }
@@ -405,7 +405,7 @@ void Engine::StopAll()
     {
         State::Hold hold(*state_);
         for (int slot = 0; slot < kSlotCount; ++slot)
-            state_->mixer.Stop(slot);
+            state_->mixer.Release(slot);
     }
     state_->signal->Post();
 }
@@ -427,7 +427,7 @@ SlotInfo Engine::Info(int slot) const
     if (info.status == SlotStatus::Failed)
         info.reason = sound->reason;
     if (info.status != SlotStatus::Loading)
-        info.durationSeconds = sound->durationSeconds;
+        info.durationSeconds = sound->loader.durationSeconds;
     return info;
 }
 

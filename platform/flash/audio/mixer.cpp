@@ -103,7 +103,7 @@ void Mixer::MixVoice(int slot, float* out, int frames)
     float gain = voice.gain;
     const float step = (target - gain) / float(frames);
     std::size_t got = 0;
-    Took took = Pull(slot, scratch_.data(), std::size_t(frames), got, true);
+    Took took = PullToMix(slot, scratch_.data(), std::size_t(frames), got);
     for (std::size_t i = 0; i < got; ++i) {
         float g = gain * kSampleScale;
         if (voice.fadeIn > 0) {
@@ -126,17 +126,28 @@ std::uint64_t Mixer::PassStart(const Sound& sound, std::uint64_t pass) const
     std::uint64_t frames = sound.sourceFrames.load(std::memory_order_acquire);
     if (frames == 0 || pass == 0)
         return 0;
-    if (sound.sourceRate == sound.rate)
+    if (sound.loader.sourceRate == sound.engine.rate)
         return pass * frames;
     // Exact: a pass between two rates lasts a fraction of a frame more or less than its
     // neighbours, so that many passes last exactly as long as they should.
-    unsigned __int128 scaled = (unsigned __int128)pass * frames * unsigned(sound.rate);
-    return std::uint64_t((scaled + unsigned(sound.sourceRate) - 1) / unsigned(sound.sourceRate));
+    unsigned __int128 scaled = (unsigned __int128)pass * frames * unsigned(sound.engine.rate);
+    return std::uint64_t((scaled + unsigned(sound.loader.sourceRate) - 1) /
+                         unsigned(sound.loader.sourceRate));
+}
+
+Mixer::Took Mixer::PullToMix(int slot, Frame* dst, std::size_t max, std::size_t& got)
+{
+    return Pull(slot, dst, max, got, AtStreamEnd::Restart);
+}
+
+Mixer::Took Mixer::PullToFade(int slot, Frame* dst, std::size_t max, std::size_t& got)
+{
+    return Pull(slot, dst, max, got, AtStreamEnd::Stop);
 }
 
 // The voice's next frames, as they come: from the head, from the ring, across the passes of
 // a loop. Short when the stream has not caught up, Over at the end of the play.
-Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, bool restartAllowed)
+Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, AtStreamEnd atStreamEnd)
 {
     Voice& voice = voices_[slot];
     got = 0;
@@ -144,19 +155,20 @@ Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got,
         Sound& sound = *voice.sound;
         if (voice.passEnd == 0)
             voice.passEnd = PassStart(sound, voice.pass + 1);
-        const bool ended = voice.streaming && sound.endedPlay.load(std::memory_order_acquire) == voice.play;
+        const bool ended =
+            voice.streaming && sound.streamer.endedPlay.load(std::memory_order_acquire) == voice.play;
         if (voice.passEnd != 0 && voice.pos >= voice.passEnd) {
             if (!loop_[slot].load(std::memory_order_relaxed) ||
                 sound.status.load(std::memory_order_acquire) == SlotStatus::Failed)
                 return Took::Over;
-            bool streamGoesOn =
-                voice.streaming && !(ended && sound.endAt.load(std::memory_order_relaxed) <= voice.pos);
-            if (streamGoesOn || (!voice.streaming && sound.loopsFromHead)) {
+            bool streamGoesOn = voice.streaming &&
+                                !(ended && sound.streamer.endAt.load(std::memory_order_relaxed) <= voice.pos);
+            if (streamGoesOn || (!voice.streaming && sound.loader.loopsFromHead)) {
                 ++voice.pass;
                 voice.passEnd = PassStart(sound, voice.pass + 1);
                 continue;
             }
-            if (!restartAllowed)
+            if (atStreamEnd == AtStreamEnd::Stop)
                 return Took::Over;
             // The stream ended here as the loop flag was off then: a new play from the head.
             BeginPlay(slot);
@@ -165,24 +177,25 @@ Mixer::Took Mixer::Pull(int slot, Frame* dst, std::size_t max, std::size_t& got,
         std::size_t limit = max - got;
         if (voice.passEnd != 0)
             limit = std::size_t(std::min<std::uint64_t>(limit, voice.passEnd - voice.pos));
-        if (!voice.streaming || voice.pos < sound.ringFrom) {
+        if (!voice.streaming || voice.pos < sound.loader.ringFrom) {
             std::uint64_t at = voice.pos - (voice.streaming ? 0 : PassStart(sound, voice.pass));
-            std::uint64_t headEnd = voice.streaming ? sound.ringFrom : sound.head.size();
+            std::uint64_t headEnd = voice.streaming ? sound.loader.ringFrom : sound.loader.head.size();
             if (ended)
-                headEnd = std::min<std::uint64_t>(headEnd, sound.endAt.load(std::memory_order_relaxed));
+                headEnd =
+                    std::min<std::uint64_t>(headEnd, sound.streamer.endAt.load(std::memory_order_relaxed));
             if (at >= headEnd)
                 return Took::Over; // a one-shot's end, or the file was cut inside the head
             std::size_t n = std::size_t(std::min<std::uint64_t>(limit, headEnd - at));
-            const bool round = voice.streaming && !sound.loopHead.empty();
-            std::copy_n((round ? sound.loopHead : sound.head).data() + at, n, dst + got);
+            const bool round = voice.streaming && !sound.loader.loopHead.empty();
+            std::copy_n((round ? sound.loader.loopHead : sound.loader.head).data() + at, n, dst + got);
             got += n;
             voice.pos += n;
             continue;
         }
-        if (sound.ringPlay.load(std::memory_order_acquire) != voice.play)
+        if (sound.streamer.ringPlay.load(std::memory_order_acquire) != voice.play)
             return Took::Short;
         // "Ended" is read before the ring: frames written before it was set are then visible.
-        std::size_t n = sound.ring->Consume(limit, [&](const Frame* in, std::size_t k) {
+        std::size_t n = sound.streamer.ring->Consume(limit, [&](const Frame* in, std::size_t k) {
             std::copy_n(in, k, dst + got);
             got += k;
         });
@@ -207,9 +220,9 @@ void Mixer::BeginPlay(int slot)
     voice.pos = 0;
     voice.pass = 0;
     voice.passEnd = 0;
-    voice.streaming = !sound.whole || (!sound.loopsFromHead && loop);
-    sound.looping.store(loop, std::memory_order_relaxed);
-    sound.wantedPlay.store(voice.streaming ? voice.play : 0, std::memory_order_release);
+    voice.streaming = !sound.loader.whole || (!sound.loader.loopsFromHead && loop);
+    sound.mixer.looping.store(loop, std::memory_order_relaxed);
+    sound.mixer.wantedPlay.store(voice.streaming ? voice.play : 0, std::memory_order_release);
 }
 
 void Mixer::Release(int slot)
@@ -228,7 +241,7 @@ void Mixer::Release(int slot)
 
     std::size_t got = 0;
     const std::size_t frames = std::size_t(std::min(releaseFrames_, kChunk));
-    Pull(slot, scratch_.data(), frames, got, false);
+    PullToFade(slot, scratch_.data(), frames, got);
     const float length = float(releaseFrames_);
     for (std::size_t i = 0; i < got; ++i) {
         float g = kSampleScale * (length - float(i)) / length;
@@ -257,7 +270,7 @@ void Mixer::End(int slot)
     voice.waiting = false;
     voice.fadeIn = 0;
     if (voice.sound && voice.streaming)
-        voice.sound->wantedPlay.store(0, std::memory_order_release);
+        voice.sound->mixer.wantedPlay.store(0, std::memory_order_release);
     voice.sound = nullptr;
     voice.streaming = false;
     playing_[slot].store(false, std::memory_order_release);
@@ -275,7 +288,7 @@ bool Mixer::Trigger(int slot, Sound* sound)
             return false;
         crossfade = true;
     }
-    if (sound->head.empty())
+    if (sound->loader.head.empty())
         return false;
     voice.sound = sound;
     voice.active = true;
@@ -290,11 +303,6 @@ bool Mixer::Trigger(int slot, Sound* sound)
     return voice.streaming;
 }
 
-void Mixer::Stop(int slot)
-{
-    Release(slot);
-}
-
 bool Mixer::SetLoop(int slot, bool loop)
 {
     loop_[slot].store(loop, std::memory_order_relaxed);
@@ -302,10 +310,10 @@ bool Mixer::SetLoop(int slot, bool loop)
     if (!voice.active || voice.waiting)
         return false;
     Sound& sound = *voice.sound;
-    sound.looping.store(loop, std::memory_order_relaxed);
-    if (loop && !voice.streaming && !sound.loopsFromHead && voice.pos < sound.headJoin) {
+    sound.mixer.looping.store(loop, std::memory_order_relaxed);
+    if (loop && !voice.streaming && !sound.loader.loopsFromHead && voice.pos < sound.loader.headJoin) {
         voice.streaming = true;
-        sound.wantedPlay.store(voice.play, std::memory_order_release);
+        sound.mixer.wantedPlay.store(voice.play, std::memory_order_release);
         return true;
     }
     return false;
@@ -331,7 +339,7 @@ void Mixer::Rebind(int slot, Sound* sound)
         return;
     }
     if (voice.streaming)
-        voice.sound->wantedPlay.store(0, std::memory_order_release);
+        voice.sound->mixer.wantedPlay.store(0, std::memory_order_release);
     voice.sound = sound;
     voice.streaming = false;
     voice.waiting = true;

@@ -27,7 +27,8 @@ public:
     // Starts the slot's sound from the start, or stops it when it plays and loops (see
     // engine.h). True when the sound streams, so the streaming thread has work.
     bool Trigger(int slot, Sound* sound);
-    void Stop(int slot);
+    // Stops the slot's sound: it fades out from what it would have played next.
+    void Release(int slot);
     // True when the change gives the streaming thread work.
     bool SetLoop(int slot, bool loop);
     // The device is gone: sounds that play once end, loops wait for the next device.
@@ -80,13 +81,24 @@ private:
         Over   // the play ended
     };
 
+    // What a pull does where a loop's stream ended as the loop flag was off then.
+    enum class AtStreamEnd
+    {
+        Restart, // a new play from the head
+        Stop
+    };
+
     float TargetGain(int slot) const;
     void MixVoice(int slot, float* out, int frames);
     void MixTail(int slot, float* out, int frames);
-    Took Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, bool restartAllowed);
+    // The voice's next frames as it plays on. A loop whose stream ended while the loop flag
+    // was off starts a new play from the head.
+    Took PullToMix(int slot, Frame* dst, std::size_t max, std::size_t& got);
+    // The frames a stopping voice fades out over: the play as it stands, never a new one.
+    Took PullToFade(int slot, Frame* dst, std::size_t max, std::size_t& got);
+    Took Pull(int slot, Frame* dst, std::size_t max, std::size_t& got, AtStreamEnd atStreamEnd);
     void BeginPlay(int slot);
     std::uint64_t PassStart(const Sound& sound, std::uint64_t pass) const;
-    void Release(int slot);
     void End(int slot);
 
     std::atomic<std::uint64_t>& changes_;

@@ -15,8 +15,12 @@ struct Frame
     std::int16_t right;
 };
 
-// A fixed ring of frames between one producer (the decoder thread) and one consumer (the
-// audio callback), without locks: each side advances its own counter and publishes it.
+// A fixed ring of frames between one producer (the streaming thread) and one consumer (the
+// mixer), without locks: each side advances its own counter and publishes it. The mixer
+// consumes on two threads: in the audio callback, and on the GUI thread when a voice that
+// stops takes its fade-out from the ring (Mixer::Release). That one holds the callback off
+// with the device's lock (or runs while no device is open), so the two never consume at once
+// and the lock orders what one consumed before the other reads its counter.
 class FrameRing
 {
 public:

@@ -218,7 +218,7 @@ void Worker::RunLoader(Loader& self)
         const Sound* which = taken.sound.get();
         busy_.push_back(which);
         lock.unlock();
-        if (!taken.sound->superseded.load(std::memory_order_relaxed)) {
+        if (!taken.sound->engine.superseded.load(std::memory_order_relaxed)) {
             if (taken.kind == JobKind::Load)
                 LoadHead(taken.sound);
             else
@@ -237,12 +237,13 @@ void Worker::RunLoader(Loader& self)
 void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
 {
     std::string reason;
-    std::unique_ptr<Decoder> decoder = Decoder::Open(sound->path, sound->rate, reason);
+    std::unique_ptr<Decoder> decoder = Decoder::Open(sound->engine.path, sound->engine.rate, reason);
     if (!decoder) {
         Fail(*sound, reason);
         return;
     }
-    const std::size_t headFrames = std::size_t(sound->rate * kHeadSeconds);
+    Sound::Decoded& loaded = sound->loader;
+    const std::size_t headFrames = std::size_t(sound->engine.rate * kHeadSeconds);
     std::vector<float> input;
     decoder->Capture(&input);
     // Up to the end of the input at most, where the resampler holds back what depends on
@@ -250,51 +251,51 @@ void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
     // whether the file ends there or loops round. A sound whose input ends first is held
     // whole, its last frames included.
     decoder->HoldAtEnd();
-    sound->head.resize(headFrames);
-    std::size_t n = decoder->Read(sound->head.data(), headFrames);
-    sound->whole = n < headFrames;
-    if (sound->whole && decoder->Error().empty()) {
+    loaded.head.resize(headFrames);
+    std::size_t n = decoder->Read(loaded.head.data(), headFrames);
+    loaded.whole = n < headFrames;
+    if (loaded.whole && decoder->Error().empty()) {
         decoder->Finish();
         for (std::size_t got = 1; got != 0; n += got) {
-            sound->head.resize(n + kScratchFrames);
-            got = decoder->Read(sound->head.data() + n, kScratchFrames);
+            loaded.head.resize(n + kScratchFrames);
+            got = decoder->Read(loaded.head.data() + n, kScratchFrames);
         }
     }
     if (!decoder->Error().empty() || n == 0) {
-        sound->head.clear();
-        sound->head.shrink_to_fit();
+        loaded.head.clear();
+        loaded.head.shrink_to_fit();
         Fail(*sound, n == 0 && decoder->Error().empty() ? "no sound in the file" : decoder->Error());
         return;
     }
-    sound->sourceRate = decoder->SourceRate();
-    sound->ringFrom = n;
-    if (sound->whole) {
-        sound->head.resize(n);
-        sound->head.shrink_to_fit();
+    loaded.sourceRate = decoder->SourceRate();
+    loaded.ringFrom = n;
+    if (loaded.whole) {
+        loaded.head.resize(n);
+        loaded.head.shrink_to_fit();
         std::uint64_t frames = decoder->InputFrames();
-        sound->loopsFromHead = sound->sourceRate == sound->rate;
-        if (!sound->loopsFromHead) {
+        loaded.loopsFromHead = loaded.sourceRate == sound->engine.rate;
+        if (!loaded.loopsFromHead) {
             input.shrink_to_fit();
-            sound->source = std::make_shared<const std::vector<float>>(std::move(input));
-            auto circular = Decoder::FromMemory(sound->source, sound->sourceRate, sound->rate);
-            sound->loopHead.resize(headFrames);
-            ReadRound(*sound, *circular, sound->loopHead.data(), headFrames);
-            sound->ringFrom = headFrames;
+            loaded.source = std::make_shared<const std::vector<float>>(std::move(input));
+            auto circular = Decoder::FromMemory(loaded.source, loaded.sourceRate, sound->engine.rate);
+            loaded.loopHead.resize(headFrames);
+            ReadRound(*sound, *circular, loaded.loopHead.data(), headFrames);
+            loaded.ringFrom = headFrames;
             // Where a play's frames start to depend on whether a next pass follows.
             auto same = [](const Frame& a, const Frame& b) { return a.left == b.left && a.right == b.right; };
             std::size_t common = std::min(n, headFrames);
-            sound->headJoin =
-                std::size_t(std::mismatch(sound->head.begin(), sound->head.begin() + std::ptrdiff_t(common),
-                                          sound->loopHead.begin(), same)
+            loaded.headJoin =
+                std::size_t(std::mismatch(loaded.head.begin(), loaded.head.begin() + std::ptrdiff_t(common),
+                                          loaded.loopHead.begin(), same)
                                 .first -
-                            sound->head.begin());
+                            loaded.head.begin());
         }
         sound->sourceFrames.store(frames, std::memory_order_relaxed);
     }
-    sound->durationSeconds = decoder->DurationSeconds();
-    if (sound->durationSeconds == 0 && sound->whole)
-        sound->durationSeconds = double(n) / sound->rate;
-    if (!sound->loopsFromHead) {
+    loaded.durationSeconds = decoder->DurationSeconds();
+    if (loaded.durationSeconds == 0 && loaded.whole)
+        loaded.durationSeconds = double(n) / sound->engine.rate;
+    if (!loaded.loopsFromHead) {
         std::lock_guard lock(mutex_);
         streamerJobs_.push_back({sound, JobKind::Load});
     }
@@ -305,19 +306,19 @@ void Worker::LoadHead(const std::shared_ptr<Sound>& sound)
 void Worker::OpenForPlay(const std::shared_ptr<Sound>& sound, std::uint64_t seq, bool again)
 {
     std::string reason;
-    std::unique_ptr<Decoder> decoder = Decoder::Open(sound->path, sound->rate, reason);
+    std::unique_ptr<Decoder> decoder = Decoder::Open(sound->engine.path, sound->engine.rate, reason);
     std::size_t skipped = 0;
     if (decoder && !again) {
         decoder->HoldAtEnd();
-        skipped = decoder->Read(nullptr, sound->ringFrom);
+        skipped = decoder->Read(nullptr, sound->loader.ringFrom);
     }
     {
         std::lock_guard lock(mutex_);
-        if (seq == sound->requestSeq) {
-            sound->opened = std::move(decoder);
-            sound->openError = reason;
-            sound->openedFrames = skipped;
-            sound->openedSeq = seq;
+        if (seq == sound->handover.requestSeq) {
+            sound->handover.opened = std::move(decoder);
+            sound->handover.openError = reason;
+            sound->handover.openedFrames = skipped;
+            sound->handover.openedSeq = seq;
         }
         woken_ = true;
     }
@@ -331,8 +332,9 @@ std::size_t Worker::ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, 
     std::size_t got = 0;
     while (got < frames) {
         got += decoder.Read(dst ? dst + got : nullptr, frames - got);
-        if (got < frames && !(decoder.InputEnded() &&
-                              decoder.Join(Decoder::FromMemory(sound.source, sound.sourceRate, sound.rate))))
+        if (got < frames &&
+            !(decoder.InputEnded() && decoder.Join(Decoder::FromMemory(
+                                          sound.loader.source, sound.loader.sourceRate, sound.engine.rate))))
             break;
     }
     return got;
@@ -342,9 +344,9 @@ void Worker::AskLoader(const std::shared_ptr<Sound>& sound, JobKind kind)
 {
     Sound& s = *sound;
     std::lock_guard lock(mutex_);
-    s.opened.reset();
-    s.openError.clear();
-    jobs_.push_back({sound, kind, ++s.requestSeq});
+    s.handover.opened.reset();
+    s.handover.openError.clear();
+    jobs_.push_back({sound, kind, ++s.handover.requestSeq});
     WakeLoaders();
 }
 
@@ -352,19 +354,20 @@ bool Worker::Request(const std::shared_ptr<Sound>& sound, JobKind kind, std::uni
                      std::string& reason, std::size_t& skipped)
 {
     Sound& s = *sound;
-    if (s.source) {
+    if (s.loader.source) {
         // From memory: nothing to open, nothing that can hang.
-        decoder = Decoder::FromMemory(s.source, s.sourceRate, s.rate);
+        decoder = Decoder::FromMemory(s.loader.source, s.loader.sourceRate, s.engine.rate);
         decoder->HoldAtEnd();
         if (kind == JobKind::Open)
-            skipped = ReadRound(s, *decoder, nullptr, s.ringFrom);
+            skipped = ReadRound(s, *decoder, nullptr, s.loader.ringFrom);
         return true;
     }
     std::lock_guard lock(mutex_);
-    if (s.openedSeq == s.requestSeq && s.requestSeq != 0 && (s.opened || !s.openError.empty())) {
-        decoder = std::move(s.opened);
-        reason = std::exchange(s.openError, {});
-        skipped = s.openedFrames;
+    if (s.handover.openedSeq == s.handover.requestSeq && s.handover.requestSeq != 0 &&
+        (s.handover.opened || !s.handover.openError.empty())) {
+        decoder = std::move(s.handover.opened);
+        reason = std::exchange(s.handover.openError, {});
+        skipped = s.handover.openedFrames;
         return true;
     }
     return false;
@@ -385,12 +388,12 @@ bool Worker::TopUp(bool& filled)
 // Whether the sound's ring holds all it can for the play the mixer wants.
 bool Worker::Filled(const Sound& s)
 {
-    const std::uint64_t play = s.wantedPlay.load(std::memory_order_acquire);
+    const std::uint64_t play = s.mixer.wantedPlay.load(std::memory_order_acquire);
     if (play == 0 || s.status.load(std::memory_order_acquire) == SlotStatus::Failed)
         return true;
-    if (play != s.decoderPlay || s.awaitingSource)
+    if (play != s.streamer.decoderPlay || s.streamer.awaitingSource)
         return false;
-    return s.decoderEnded || s.ring->Free() == 0;
+    return s.streamer.decoderEnded || s.streamer.ring->Free() == 0;
 }
 
 void Worker::RunStreamer()
@@ -420,7 +423,7 @@ void Worker::RunStreamer()
         for (Job& job : jobs) {
             if (job.kind == JobKind::Retire)
                 std::erase(streams_, job.sound);
-            else if (!job.sound->superseded.load(std::memory_order_relaxed))
+            else if (!job.sound->engine.superseded.load(std::memory_order_relaxed))
                 streams_.push_back(std::move(job.sound));
         }
         bool wasStreaming = streaming;
@@ -443,110 +446,164 @@ void Worker::RunStreamer()
 bool Worker::Service(const std::shared_ptr<Sound>& sound, std::size_t fill)
 {
     Sound& s = *sound;
-    const std::uint64_t play = s.wantedPlay.load(std::memory_order_acquire);
+    const std::uint64_t play = s.mixer.wantedPlay.load(std::memory_order_acquire);
     if (play == 0) {
-        // Nothing plays: give back the decoder and the ring until the next trigger.
-        s.decoder.reset();
-        s.ring.reset();
-        s.decoderPlay = 0;
-        s.awaitingSource = false;
+        GiveBack(s);
         return false;
     }
     if (s.status.load(std::memory_order_acquire) == SlotStatus::Failed)
         return false;
-    if (play != s.decoderPlay) {
-        if (s.pendingPlay != play && !s.source) {
-            s.pendingPlay = play;
-            AskLoader(sound, JobKind::Open);
-        }
-        std::unique_ptr<Decoder> decoder;
-        std::string reason;
-        std::size_t skipped = 0;
-        if (!Request(sound, JobKind::Open, decoder, reason, skipped))
-            return true; // still opening; the head plays meanwhile
-        s.pendingPlay = 0;
-        if (!decoder) {
-            Fail(s, "the file can no longer be read: " + reason);
-            return false;
-        }
-        s.decoder = std::move(decoder);
-        s.decoderPlay = play;
-        s.decoderEnded = false;
-        s.awaitingSource = false;
-        s.streamed = skipped;
-        if (!s.ring)
-            s.ring = std::make_unique<FrameRing>(kRingFrames);
-        s.ring->Reset();
-        if (skipped < s.ringFrom) {
-            // The file is shorter now than its head: the play ends where its data does.
-            s.decoder->Finish();
-            s.streamed += s.decoder->Read(nullptr, s.ringFrom);
-            s.decoder.reset();
-            s.decoderEnded = true;
-            s.endAt.store(s.streamed, std::memory_order_relaxed);
-            s.endedPlay.store(play, std::memory_order_release);
-        }
-        s.ringPlay.store(play, std::memory_order_release);
+    if (play != s.streamer.decoderPlay) {
+        if (Opened opened = StartPlay(sound, play); opened != Opened::Yes)
+            return opened == Opened::NotYet; // still opening; the head plays meanwhile
     }
-    if (s.decoderEnded)
+    if (s.streamer.decoderEnded)
         return true;
-    if (s.awaitingSource) {
-        std::unique_ptr<Decoder> next;
-        std::string reason;
-        std::size_t skipped = 0;
-        if (!Request(sound, JobKind::Reopen, next, reason, skipped))
-            return true;
-        s.awaitingSource = false;
-        if (!next) {
-            Fail(s, "the file can no longer be read: " + reason);
-            return false;
-        }
-        if (!s.decoder->Join(std::move(next)))
-            s.decoder->Finish(); // the file changed its rate: this pass is the last
+    if (s.streamer.awaitingSource) {
+        if (Opened opened = JoinNextPass(sound); opened != Opened::Yes)
+            return opened == Opened::NotYet;
     }
+    FillRing(sound, play, fill);
+    return true;
+}
+
+// Nothing plays: the decoder and the ring go back until the next trigger.
+void Worker::GiveBack(Sound& s)
+{
+    s.streamer.decoder.reset();
+    s.streamer.ring.reset();
+    s.streamer.decoderPlay = 0;
+    s.streamer.awaitingSource = false;
+}
+
+// Takes the decoder for a new play, asking a loader for it first, and names the play in the
+// ring from where the head leaves off.
+Worker::Opened Worker::StartPlay(const std::shared_ptr<Sound>& sound, std::uint64_t play)
+{
+    Sound& s = *sound;
+    if (s.streamer.pendingPlay != play && !s.loader.source) {
+        s.streamer.pendingPlay = play;
+        AskLoader(sound, JobKind::Open);
+    }
+    std::unique_ptr<Decoder> decoder;
+    std::size_t skipped = 0;
+    const Opened opened = Collect(sound, JobKind::Open, decoder, skipped);
+    if (opened == Opened::NotYet)
+        return opened;
+    s.streamer.pendingPlay = 0;
+    if (opened == Opened::Failed)
+        return opened;
+    s.streamer.decoder = std::move(decoder);
+    s.streamer.decoderPlay = play;
+    s.streamer.decoderEnded = false;
+    s.streamer.awaitingSource = false;
+    s.streamer.streamed = skipped;
+    if (!s.streamer.ring)
+        s.streamer.ring = std::make_unique<FrameRing>(kRingFrames);
+    s.streamer.ring->Reset();
+    if (skipped < s.loader.ringFrom) {
+        // The file is shorter now than its head: the play ends where its data does.
+        s.streamer.decoder->Finish();
+        s.streamer.streamed += s.streamer.decoder->Read(nullptr, s.loader.ringFrom);
+        EndStream(s, play);
+    }
+    s.streamer.ringPlay.store(play, std::memory_order_release);
+    return Opened::Yes;
+}
+
+// The file opened again for a loop's next pass, once a loader has it, goes on from the pass
+// that ended.
+Worker::Opened Worker::JoinNextPass(const std::shared_ptr<Sound>& sound)
+{
+    Sound& s = *sound;
+    std::unique_ptr<Decoder> next;
+    std::size_t skipped = 0;
+    const Opened opened = Collect(sound, JobKind::Reopen, next, skipped);
+    if (opened == Opened::NotYet)
+        return opened;
+    s.streamer.awaitingSource = false;
+    if (opened == Opened::Failed)
+        return opened;
+    if (!s.streamer.decoder->Join(std::move(next)))
+        s.streamer.decoder->Finish(); // the file changed its rate: this pass is the last
+    return Opened::Yes;
+}
+
+Worker::Opened Worker::Collect(const std::shared_ptr<Sound>& sound, JobKind kind,
+                               std::unique_ptr<Decoder>& decoder, std::size_t& skipped)
+{
+    std::string reason;
+    if (!Request(sound, kind, decoder, reason, skipped))
+        return Opened::NotYet;
+    if (!decoder) {
+        Fail(*sound, "the file can no longer be read: " + reason);
+        return Opened::Failed;
+    }
+    return Opened::Yes;
+}
+
+// Decodes into the ring until it holds `fill` frames, across the passes of a loop, while the
+// mixer still wants the play.
+void Worker::FillRing(const std::shared_ptr<Sound>& sound, std::uint64_t play, std::size_t fill)
+{
+    Sound& s = *sound;
     const std::size_t keepFree = kRingFrames - fill;
-    for (std::size_t free = s.ring->Free(); free > keepFree;) {
-        if (s.wantedPlay.load(std::memory_order_relaxed) != play)
+    for (std::size_t free = s.streamer.ring->Free(); free > keepFree;) {
+        if (s.mixer.wantedPlay.load(std::memory_order_relaxed) != play)
             break;
         std::size_t want = std::min(free - keepFree, scratch_.size());
-        std::size_t got = s.decoder->Read(scratch_.data(), want);
-        s.ring->Write(scratch_.data(), got);
-        s.streamed += got;
+        std::size_t got = s.streamer.decoder->Read(scratch_.data(), want);
+        s.streamer.ring->Write(scratch_.data(), got);
+        s.streamer.streamed += got;
         free -= got;
         if (got == want)
             continue;
-        if (s.decoder->InputEnded()) {
-            // The end of a pass at the file's rate: loop on, or let the play end here.
-            std::uint64_t frames = s.decoder->InputFrames();
-            std::uint64_t known = s.sourceFrames.load(std::memory_order_relaxed);
-            if (known == 0)
-                s.sourceFrames.store(known = frames, std::memory_order_release);
-            if (frames < known || !s.looping.load(std::memory_order_relaxed)) {
-                // Cut while it plays, or the last pass: it ends where the data ends.
-                s.decoder->Finish();
+        if (s.streamer.decoder->InputEnded()) {
+            if (EndPass(sound))
                 continue;
-            }
-            if (s.source) {
-                std::unique_ptr<Decoder> next;
-                std::string reason;
-                std::size_t skipped = 0;
-                Request(sound, JobKind::Reopen, next, reason, skipped);
-                s.decoder->Join(std::move(next));
-                continue;
-            }
-            AskLoader(sound, JobKind::Reopen);
-            s.awaitingSource = true;
             break;
         }
-        s.decoderEnded = true;
-        if (!s.decoder->Error().empty())
-            Fail(s, s.decoder->Error());
-        s.endAt.store(s.streamed, std::memory_order_relaxed);
-        s.endedPlay.store(play, std::memory_order_release);
-        s.decoder.reset();
+        if (!s.streamer.decoder->Error().empty())
+            Fail(s, s.streamer.decoder->Error());
+        EndStream(s, play);
         break;
     }
-    return true;
+}
+
+// The end of a pass at the file's rate: loop on, or let the play end here. True when decoding
+// goes on at once, false while the next pass waits for a loader.
+bool Worker::EndPass(const std::shared_ptr<Sound>& sound)
+{
+    Sound& s = *sound;
+    std::uint64_t frames = s.streamer.decoder->InputFrames();
+    std::uint64_t known = s.sourceFrames.load(std::memory_order_relaxed);
+    if (known == 0)
+        s.sourceFrames.store(known = frames, std::memory_order_release);
+    if (frames < known || !s.mixer.looping.load(std::memory_order_relaxed)) {
+        // Cut while it plays, or the last pass: it ends where the data ends.
+        s.streamer.decoder->Finish();
+        return true;
+    }
+    if (s.loader.source) {
+        std::unique_ptr<Decoder> next;
+        std::string reason;
+        std::size_t skipped = 0;
+        Request(sound, JobKind::Reopen, next, reason, skipped);
+        s.streamer.decoder->Join(std::move(next));
+        return true;
+    }
+    AskLoader(sound, JobKind::Reopen);
+    s.streamer.awaitingSource = true;
+    return false;
+}
+
+// The play's last frame is in the ring: the mixer learns where it ends.
+void Worker::EndStream(Sound& s, std::uint64_t play)
+{
+    s.streamer.decoderEnded = true;
+    s.streamer.endAt.store(s.streamer.streamed, std::memory_order_relaxed);
+    s.streamer.endedPlay.store(play, std::memory_order_release);
+    s.streamer.decoder.reset();
 }
 
 void Worker::Fail(Sound& sound, const std::string& reason)

@@ -90,6 +90,22 @@ private:
     static std::size_t ReadRound(const Sound& sound, Decoder& decoder, Frame* dst, std::size_t frames);
     bool TopUp(bool& filled);
     bool Service(const std::shared_ptr<Sound>& sound, std::size_t fill);
+    // Whether the decoder asked of a loader has come; Failed fails the sound as well.
+    enum class Opened
+    {
+        Yes,
+        NotYet,
+        Failed
+    };
+    void GiveBack(Sound& sound);
+    Opened StartPlay(const std::shared_ptr<Sound>& sound, std::uint64_t play);
+    Opened JoinNextPass(const std::shared_ptr<Sound>& sound);
+    // Request() for a new play or the next pass; a decoder that could not be opened fails the sound.
+    Opened Collect(const std::shared_ptr<Sound>& sound, JobKind kind, std::unique_ptr<Decoder>& decoder,
+                   std::size_t& skipped);
+    void FillRing(const std::shared_ptr<Sound>& sound, std::uint64_t play, std::size_t fill);
+    bool EndPass(const std::shared_ptr<Sound>& sound);
+    void EndStream(Sound& sound, std::uint64_t play);
     static bool Filled(const Sound& sound);
     bool WaitRound(std::chrono::steady_clock::time_point deadline);
     void Fail(Sound& sound, const std::string& reason);
