@@ -10,7 +10,7 @@ class TListView;
 class TListItem;
 
 namespace tirl::vcl {
-// The Qt side of the view (listview.cpp).
+// The Qt side of the view (listviewwidget.h).
 class ListViewRow;
 class ListViewWidget;
 } // namespace tirl::vcl
