@@ -186,12 +186,6 @@ void TListView::SetSmallImages(TImageList* images)
     list_->viewport()->update();
 }
 
-void TListView::SetShowColumnHeaders(bool v)
-{
-    showColumnHeaders_ = v;
-    list_->setHeaderHidden(!v);
-}
-
 TListItem* TListView::ShownSelection() const
 {
     const QList<QTreeWidgetItem*> rows = list_->selectedItems();
