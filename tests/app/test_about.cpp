@@ -5,6 +5,7 @@
 #include "skin/skinctrls.h"
 #include "skin/skinform.h"
 #include "skin/skinmenu.h"
+#include "userinput.h"
 #include "vcl/actnlist.h"
 #include "vcl/formframe.h"
 #include "vcl/menus.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <chrono>
@@ -97,12 +97,6 @@ TfrmAbout* AboutOf(ModalRequest& r)
 bool StillOpen(TfrmAbout* about)
 {
     return about->Modal() && about->ModalResult() == mrNone && about->Visible();
-}
-
-void PressKey(TForm* form, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->FrameWindow(), &press);
 }
 
 class AboutTest : public AppTest
