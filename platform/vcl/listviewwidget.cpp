@@ -89,6 +89,11 @@ ListViewWidget::ListViewWidget(TListView* owner) : owner_(owner)
     });
 }
 
+ListViewRow* ListViewWidget::Row(int row) const
+{
+    return static_cast<ListViewRow*>(topLevelItem(row));
+}
+
 QPoint ListViewWidget::ClickPoint(int row, bool onCheckBox)
 {
     doItemsLayout();

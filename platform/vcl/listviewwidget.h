@@ -10,6 +10,30 @@ class QMouseEvent;
 
 namespace tirl::vcl {
 
+class ListViewRow;
+
+class ListViewWidget : public QTreeWidget
+{
+public:
+    explicit ListViewWidget(TListView* owner);
+
+    void Detach() { owner_ = nullptr; }
+    ListViewRow* Row(int row) const;
+
+    // Where the user would click: the check box, the caption, or the empty space below.
+    QPoint ClickPoint(int row, bool onCheckBox);
+    void SendMouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    TListView* owner_;
+};
+
 // A row reads its texts, picture and check box from its TListItem, so a change shows at
 // once and nothing is stored twice.
 class ListViewRow : public QTreeWidgetItem
@@ -27,28 +51,6 @@ public:
 
 private:
     TListItem* item_;
-};
-
-class ListViewWidget : public QTreeWidget
-{
-public:
-    explicit ListViewWidget(TListView* owner);
-
-    void Detach() { owner_ = nullptr; }
-    ListViewRow* Row(int row) const { return static_cast<ListViewRow*>(topLevelItem(row)); }
-
-    // Where the user would click: the check box, the caption, or the empty space below.
-    QPoint ClickPoint(int row, bool onCheckBox);
-    void SendMouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons);
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
-
-private:
-    TListView* owner_;
 };
 
 } // namespace tirl::vcl
