@@ -10,6 +10,7 @@
 #include "vcl/formframe.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
+#include "waituntil.h"
 #include "win/shell.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace tirl::test;
 using tirl::vcl::ModalKind;
@@ -58,12 +58,13 @@ public:
     // The opener runs on its own; wait for it, but never longer than the limit.
     std::vector<std::string> WaitForLines(size_t count, int limitMs = 10000) const
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        std::vector<std::string> lines = Lines();
-        while (lines.size() < count && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            lines = Lines();
-        }
+        std::vector<std::string> lines;
+        WaitUntil(
+            [&] {
+                lines = Lines();
+                return lines.size() >= count;
+            },
+            std::chrono::milliseconds(limitMs), std::chrono::milliseconds(10));
         return lines;
     }
 
