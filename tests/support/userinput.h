@@ -6,13 +6,26 @@
 #include "vcl/forms.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointF>
 #include <QToolButton>
 #include <string>
 
 namespace tirl::test {
+
+// The user's left click at `at` in the widget: the press and the release, as the mouse gives them.
+inline void MouseClick(QWidget* w, QPointF at)
+{
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 inline QToolButton* SideButton(TSeSkinEditButton* edit)
 {
