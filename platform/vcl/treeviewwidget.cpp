@@ -8,21 +8,28 @@ namespace {
 
 TShiftState ShiftOf(const QMouseEvent* e)
 {
+    struct Key
+    {
+        Qt::KeyboardModifier qt;
+        TShiftState state;
+    };
+    struct Button
+    {
+        Qt::MouseButton qt;
+        TShiftState state;
+    };
+    static constexpr Key kKeys[] = {
+        {Qt::ShiftModifier, ssShift}, {Qt::AltModifier, ssAlt}, {Qt::ControlModifier, ssCtrl}};
+    static constexpr Button kButtons[] = {
+        {Qt::LeftButton, ssLeft}, {Qt::RightButton, ssRight}, {Qt::MiddleButton, ssMiddle}};
     TShiftState s = 0;
-    Qt::KeyboardModifiers m = e->modifiers();
-    if (m & Qt::ShiftModifier)
-        s |= ssShift;
-    if (m & Qt::AltModifier)
-        s |= ssAlt;
-    if (m & Qt::ControlModifier)
-        s |= ssCtrl;
-    Qt::MouseButtons b = e->buttons() | e->button();
-    if (b & Qt::LeftButton)
-        s |= ssLeft;
-    if (b & Qt::RightButton)
-        s |= ssRight;
-    if (b & Qt::MiddleButton)
-        s |= ssMiddle;
+    for (const Key& k : kKeys)
+        if (e->modifiers() & k.qt)
+            s |= k.state;
+    const Qt::MouseButtons pressed = e->buttons() | e->button();
+    for (const Button& b : kButtons)
+        if (pressed & b.qt)
+            s |= b.state;
     return s;
 }
 

@@ -17,9 +17,7 @@ TEST_F(ControlsTest, TheBevelIsAHorizontalLine)
     TForm form(nullptr);
     form.SetClientSize(454, 166);
     form.SetColor(clWhite);
-    TBevel* bevel = new TBevel(&form);
-    bevel->SetParent(&form);
-    bevel->SetBounds(16, 48, 425, 2);
+    TBevel* bevel = PlaceNew<TBevel>(form, &form, 16, 48, 425, 2);
     form.Show();
     QImage img = bevel->Widget()->grab().toImage();
     EXPECT_EQ(img.pixelColor(200, 0), QColor(128, 128, 128));

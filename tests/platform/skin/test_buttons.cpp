@@ -159,11 +159,7 @@ TEST_F(ButtonTest, AnErrorInTheHandlerIsShownAndTheStoredResultStillEndsTheDialo
         return form->ModalResult();
     });
     std::string shown;
-    ModalSeam::Push([&](ModalRequest& r) {
-        EXPECT_EQ(r.kind, ModalKind::ErrorBox);
-        shown = r.text;
-        return 1;
-    });
+    AnswerErrorBox(shown);
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(shown, "Unable to write to D:\\settings.ini.");
 }

@@ -13,9 +13,7 @@ namespace {
 TEST_F(ControlsTest, ACheckBoxSetByCodeRaisesNothing)
 {
     TForm form(nullptr);
-    auto* box = new TSeSkinCheckBox(&form);
-    box->SetParent(&form);
-    box->SetBounds(24, 24, 177, 20);
+    auto* box = PlaceNew<TSeSkinCheckBox>(form, &form, 24, 24, 177, 20);
     box->SetCaption("Run on Windows startup");
     int clicks = 0;
     box->OnClick = [&](TObject*) { ++clicks; };

@@ -46,9 +46,7 @@ TEST_F(ControlsTest, TheSideButtonSitsAtTheRightEndAndRunsItsEvent)
 {
     TForm form(nullptr);
     form.SetClientSize(366, 175);
-    auto* picker = new TSeSkinEditButton(&form);
-    picker->SetParent(&form);
-    picker->SetBounds(16, 104, 337, 23);
+    auto* picker = PlaceNew<TSeSkinEditButton>(form, &form, 16, 104, 337, 23);
     form.Show();
     QCoreApplication::processEvents();
 
@@ -72,11 +70,7 @@ TEST_F(ControlsTest, TheSideButtonSitsAtTheRightEndAndRunsItsEvent)
     // The user's click shows an error; code's call passes it on.
     picker->OnButtonClick = [](TObject*) { throw Exception("no dialog"); };
     std::string shown;
-    ModalSeam::Push([&](ModalRequest& r) {
-        EXPECT_EQ(r.kind, ModalKind::ErrorBox);
-        shown = r.text;
-        return 1;
-    });
+    AnswerErrorBox(shown);
     button->click();
     EXPECT_EQ(shown, "no dialog.");
     EXPECT_THROW(picker->ButtonClick(), Exception);

@@ -43,9 +43,7 @@ TEST_F(ControlsTest, GroupBoxCaptionSitsInTheTopEdgeAtItsMargin)
         form.Widget()->setStyleSheet(
             "QWidget#skinClient { background: white; }"
             "QWidget[skinObject=\"GroupBox\"] { border: 1px solid #ff0000; color: black; }");
-        auto* box = new TSeSkinGroupBox(&form);
-        box->SetParent(&form);
-        box->SetBounds(0, 0, 200, 60);
+        auto* box = PlaceNew<TSeSkinGroupBox>(form, &form, 0, 0, 200, 60);
         box->CaptionMargin = c.margin;
         box->SetCaption(c.caption);
         const QImage img = box->Widget()->grab().toImage();

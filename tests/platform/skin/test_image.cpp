@@ -15,12 +15,8 @@ TEST_F(ControlsTest, AHiddenPictureHolderDrawsNothing)
 {
     TForm form(nullptr);
     form.SetClientSize(200, 200);
-    TPanel* panel = new TPanel(&form);
-    panel->SetParent(&form);
-    panel->SetBounds(0, 0, 200, 200);
-    TImage* holder = new TImage(&form);
-    holder->SetParent(panel);
-    holder->SetBounds(72, 192 - 100, 33, 33);
+    TPanel* panel = PlaceNew<TPanel>(form, &form, 0, 0, 200, 200);
+    TImage* holder = PlaceNew<TImage>(form, panel, 72, 192 - 100, 33, 33);
     TBitmap red(16, 16);
     red.Canvas()->Brush.Color = clRed;
     red.Canvas()->FillRect(Bounds(0, 0, 16, 16));

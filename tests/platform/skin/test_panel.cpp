@@ -16,15 +16,11 @@ TEST_F(ControlsTest, ThePanelInsetsItsChildrenByBevelBorderAndTitleStrip)
 {
     TForm form(nullptr);
     form.SetClientSize(848, 561);
-    TSeSkinPanel* panel = new TSeSkinPanel(&form);
-    panel->SetParent(&form);
-    panel->SetBounds(0, 0, 848, 519);
+    TSeSkinPanel* panel = PlaceNew<TSeSkinPanel>(form, &form, 0, 0, 848, 519);
     panel->SetCaption("Quarn");
     panel->SetBevelWidth(1);
     panel->SetBorderWidth(3);
-    TSeSkinGroupBox* left = new TSeSkinGroupBox(&form);
-    left->SetParent(panel);
-    left->SetBounds(0, 0, 490, 10);
+    TSeSkinGroupBox* left = PlaceNew<TSeSkinGroupBox>(form, panel, 0, 0, 490, 10);
     left->SetAlign(alLeft);
     TSeSkinGroupBox* rest = new TSeSkinGroupBox(&form);
     rest->SetParent(panel);
@@ -56,9 +52,7 @@ TEST_F(ControlsTest, TheSettingsPanelStacksItsGroupsBelowTheStrip)
     std::vector<TSeSkinGroupBox*> groups;
     // The stored bounds, as the form data gives them before alignment.
     for (TRect r : {Bounds(4, 24, 100, 57), Bounds(4, 81, 100, 80), Bounds(4, 161, 100, 56)}) {
-        auto* g = new TSeSkinGroupBox(&form);
-        g->SetParent(panel);
-        g->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        auto* g = PlaceNew<TSeSkinGroupBox>(form, panel, r.Left, r.Top, r.Width(), r.Height());
         g->SetAlign(alTop);
         groups.push_back(g);
     }
