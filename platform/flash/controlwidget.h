@@ -1,7 +1,7 @@
 #pragma once
 // The movie control's window (layer-internal): the loaded movie's name until Play(), then
-// the player's face on top. Its input goes to the control's window procedure as messages;
-// its context menu and the player's about box are in controlmenu.cpp.
+// the player's face on top. Its input goes to the control's window procedure as messages.
+// It also holds the control's context menu and the player's about box.
 #include "flash/messagewidget.h"
 
 #include <QString>

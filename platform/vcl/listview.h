@@ -10,7 +10,7 @@ class TListView;
 class TListItem;
 
 namespace tirl::vcl {
-// The Qt side of the view (listview.cpp).
+// The Qt side of the view (listviewwidget.h).
 class ListViewRow;
 class ListViewWidget;
 } // namespace tirl::vcl
@@ -161,8 +161,6 @@ public:
     void SetViewStyle(TViewStyle v); // only vsReport: raises Exception for others
     TImageList* SmallImages() const { return smallImages_; }
     void SetSmallImages(TImageList* images);
-    bool ShowColumnHeaders() const { return showColumnHeaders_; }
-    void SetShowColumnHeaders(bool v);
 
     TPopupMenu* PopupMenu = nullptr;
 
@@ -198,7 +196,6 @@ private:
     bool checkboxes_ = false;
     bool rowSelect_ = false;
     bool readOnly_ = false;
-    bool showColumnHeaders_ = true;
     bool selectingByCode_ = false;
     TImageList* smallImages_ = nullptr;
 };

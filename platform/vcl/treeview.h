@@ -10,7 +10,7 @@ class TTreeNode;
 class TTreeNodes;
 
 namespace tirl::vcl {
-// The Qt side of the view (treeview.cpp).
+// The Qt side of the view (treeviewwidget.h).
 class TreeViewRow;
 class TreeViewWidget;
 } // namespace tirl::vcl

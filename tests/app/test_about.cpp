@@ -5,16 +5,17 @@
 #include "skin/skinctrls.h"
 #include "skin/skinform.h"
 #include "skin/skinmenu.h"
+#include "userinput.h"
 #include "vcl/actnlist.h"
 #include "vcl/formframe.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
+#include "waituntil.h"
 #include "win/shell.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <chrono>
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace tirl::test;
 using tirl::vcl::ModalKind;
@@ -58,12 +58,13 @@ public:
     // The opener runs on its own; wait for it, but never longer than the limit.
     std::vector<std::string> WaitForLines(size_t count, int limitMs = 10000) const
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        std::vector<std::string> lines = Lines();
-        while (lines.size() < count && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            lines = Lines();
-        }
+        std::vector<std::string> lines;
+        WaitUntil(
+            [&] {
+                lines = Lines();
+                return lines.size() >= count;
+            },
+            std::chrono::milliseconds(limitMs), std::chrono::milliseconds(10));
         return lines;
     }
 
@@ -97,12 +98,6 @@ TfrmAbout* AboutOf(ModalRequest& r)
 bool StillOpen(TfrmAbout* about)
 {
     return about->Modal() && about->ModalResult() == mrNone && about->Visible();
-}
-
-void PressKey(TForm* form, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->FrameWindow(), &press);
 }
 
 class AboutTest : public AppTest

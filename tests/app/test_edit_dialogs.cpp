@@ -37,6 +37,38 @@ std::string Text(TSeSkinEdit* e)
     return FromWide(e->Text());
 }
 
+// A control of a dialog's form data, where it stands and what it shows.
+struct Placed
+{
+    TControl* c;
+    TSeSkinEngine* engine;
+    const char* skin;
+    int left, top, width, height; // width -1: as the text needs
+    const char* caption;
+    int tab; // -1: not in the tab order
+};
+
+// Each row's control lies on `parent` as the row says, with the skin engine `engine`.
+void ExpectPlaced(const std::vector<Placed>& rows, TWinControl* parent, TSeSkinEngine* engine)
+{
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.c->Name);
+        EXPECT_EQ(r.c->Parent(), parent);
+        EXPECT_EQ(r.engine, engine);
+        EXPECT_EQ(r.c->SkinObject(), r.skin);
+        EXPECT_EQ(r.c->Left(), r.left);
+        EXPECT_EQ(r.c->Top(), r.top);
+        if (r.width >= 0) {
+            EXPECT_EQ(r.c->Width(), r.width);
+            EXPECT_EQ(r.c->Height(), r.height);
+        }
+        EXPECT_EQ(r.c->Caption(), r.caption);
+        if (r.tab >= 0) {
+            EXPECT_EQ(r.c->TabOrder(), r.tab);
+        }
+    }
+}
+
 // What the user does in a dialog, one step at a time.
 enum class Do
 {
@@ -187,15 +219,7 @@ TEST_F(EditDialogTest, TheSoundEntryDialogIsBuiltAsItsFormDataSays)
     EXPECT_EQ(d.SeSkinGroupBox1->BoundsRect(), Bounds(0, 0, 366, 175));
     EXPECT_EQ(d.SeSkinGroupBox1->Caption(), "");
 
-    struct
-    {
-        TControl* c;
-        TSeSkinEngine* engine;
-        const char* skin;
-        int left, top, width, height; // width -1: as the text needs
-        const char* caption;
-        int tab;
-    } rows[] = {
+    const std::vector<Placed> rows = {
         {d.SeSkinLabel1, d.SeSkinLabel1->SkinEngine, "Label", 16, 16, -1, -1, "Sound Effect Name", -1},
         {d.edtSoundName, d.edtSoundName->SkinEngine, "Edit", 16, 40, 337, 23, "", 2},
         {d.SeSkinLabel2, d.SeSkinLabel2->SkinEngine, "Label", 16, 80, -1, -1, "Sound Path", -1},
@@ -203,22 +227,7 @@ TEST_F(EditDialogTest, TheSoundEntryDialogIsBuiltAsItsFormDataSays)
         {d.SeSkinButton1, d.SeSkinButton1->SkinEngine, "Button", 204, 142, 75, 25, "OK", 0},
         {d.SeSkinButton2, d.SeSkinButton2->SkinEngine, "Button", 284, 142, 75, 25, "Cancel", 1},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.c->Name);
-        EXPECT_EQ(r.c->Parent(), d.SeSkinGroupBox1);
-        EXPECT_EQ(r.engine, frmTirl->sseMain);
-        EXPECT_EQ(r.c->SkinObject(), r.skin);
-        EXPECT_EQ(r.c->Left(), r.left);
-        EXPECT_EQ(r.c->Top(), r.top);
-        if (r.width >= 0) {
-            EXPECT_EQ(r.c->Width(), r.width);
-            EXPECT_EQ(r.c->Height(), r.height);
-        }
-        EXPECT_EQ(r.c->Caption(), r.caption);
-        if (r.tab >= 0) {
-            EXPECT_EQ(r.c->TabOrder(), r.tab);
-        }
-    }
+    ExpectPlaced(rows, d.SeSkinGroupBox1, frmTirl->sseMain);
     EXPECT_TRUE(d.edtSoundPath->OnButtonClick != nullptr);
     EXPECT_EQ(d.SeSkinButton1->Kind(), bkOK);
     EXPECT_TRUE(d.SeSkinButton1->Default());
@@ -253,36 +262,13 @@ TEST_F(EditDialogTest, TheGroupCaptionDialogIsBuiltAsItsFormDataSays)
     EXPECT_EQ(d.SeSkinGroupBox1->Align(), alClient);
     EXPECT_EQ(d.SeSkinGroupBox1->BoundsRect(), Bounds(0, 0, 365, 115));
 
-    struct
-    {
-        TControl* c;
-        TSeSkinEngine* engine;
-        const char* skin;
-        int left, top, width, height;
-        const char* caption;
-        int tab;
-    } rows[] = {
+    const std::vector<Placed> rows = {
         {d.SeSkinLabel1, d.SeSkinLabel1->SkinEngine, "Label", 16, 16, -1, -1, "Group Caption", -1},
         {d.edtGroupName, d.edtGroupName->SkinEngine, "Edit", 16, 40, 337, 23, "", 2},
         {d.SeSkinButton1, d.SeSkinButton1->SkinEngine, "Button", 200, 80, 75, 25, "OK", 0},
         {d.SeSkinButton2, d.SeSkinButton2->SkinEngine, "Button", 280, 80, 75, 25, "Cancel", 1},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.c->Name);
-        EXPECT_EQ(r.c->Parent(), d.SeSkinGroupBox1);
-        EXPECT_EQ(r.engine, frmTirl->sseMain);
-        EXPECT_EQ(r.c->SkinObject(), r.skin);
-        EXPECT_EQ(r.c->Left(), r.left);
-        EXPECT_EQ(r.c->Top(), r.top);
-        if (r.width >= 0) {
-            EXPECT_EQ(r.c->Width(), r.width);
-            EXPECT_EQ(r.c->Height(), r.height);
-        }
-        EXPECT_EQ(r.c->Caption(), r.caption);
-        if (r.tab >= 0) {
-            EXPECT_EQ(r.c->TabOrder(), r.tab);
-        }
-    }
+    ExpectPlaced(rows, d.SeSkinGroupBox1, frmTirl->sseMain);
     EXPECT_EQ(d.DefaultButton, d.SeSkinButton1);
     EXPECT_EQ(d.SeSkinButton1->Kind(), bkOK);
     EXPECT_EQ(d.SeSkinButton1->ModalResult, mrOk);

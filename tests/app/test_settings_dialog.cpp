@@ -4,19 +4,18 @@
 #include "dialogs/uSettings.h"
 #include "skin/skinctrls.h"
 #include "skin/skinform.h"
+#include "userinput.h"
 #include "vcl/comctrls.h"
 #include "vcl/dialogs.h"
 #include "vcl/formframe.h"
 #include "vcl/inifiles.h"
 #include "vcl/menus.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
@@ -70,36 +69,6 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-QToolButton* SideButton(TSeSkinEditButton* edit)
-{
-    return edit->Widget()->findChild<QToolButton*>();
-}
-
-// The user's toggle of a check box, as a click on it.
-void Toggle(TSeSkinCheckBox* box)
-{
-    static_cast<QAbstractButton*>(box->Widget())->click();
-}
-
-// Types `text` into the edit as the user does: everything selected, then one key a character.
-void TypeInto(TSeSkinEditButton* edit, const std::string& text)
-{
-    auto* line = edit->Widget()->findChild<QLineEdit*>();
-    line->setFocus();
-    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-    QCoreApplication::sendEvent(line, &selectAll);
-    for (char c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
-        QCoreApplication::sendEvent(line, &press);
-    }
-}
-
-void PressKey(TForm* form, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->FrameWindow(), &press);
 }
 
 class SettingsDialogTest : public AppTest

@@ -7,6 +7,7 @@
 #include "vcl/testclock.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace tirl::test {
 
@@ -37,6 +38,26 @@ protected:
         tirl::vcl::ModalSeam::Uninstall();
         tirl::vcl::TestClock::Disable();
         Application->FocusEntered(nullptr);
+    }
+
+    // The next modal request must be an error box; its text goes to shown.
+    static void AnswerErrorBox(std::string& shown)
+    {
+        tirl::vcl::ModalSeam::Push([&shown](tirl::vcl::ModalRequest& r) {
+            EXPECT_EQ(r.kind, tirl::vcl::ModalKind::ErrorBox);
+            shown = r.text;
+            return 1;
+        });
+    }
+
+    // A control the form owns, shown in parent at the given bounds.
+    template <class T>
+    static T* PlaceNew(TForm& form, TWinControl* parent, int left, int top, int width, int height)
+    {
+        T* control = new T(&form);
+        control->SetParent(parent);
+        control->SetBounds(left, top, width, height);
+        return control;
     }
 };
 

@@ -1,4 +1,5 @@
 #include "skin/skinctrls.h"
+#include "userinput.h"
 #include "vcl/forms.h"
 #include "vcl/modal.h"
 #include "vcl/timer.h"
@@ -7,12 +8,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+using tirl::test::MouseClick;
 using tirl::vcl::kRunModal;
 using tirl::vcl::ModalKind;
 using tirl::vcl::ModalRequest;
@@ -68,17 +69,6 @@ protected:
         QApplication::sendEvent(to, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QApplication::sendEvent(to, &release);
-    }
-
-    static void MouseClick(QWidget* w, QPointF at)
-    {
-        const QPointF global = w->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
     }
 
     // Shows the form modally; `work` acts on it like the user, then the result it left
@@ -169,11 +159,7 @@ TEST_F(ButtonTest, AnErrorInTheHandlerIsShownAndTheStoredResultStillEndsTheDialo
         return form->ModalResult();
     });
     std::string shown;
-    ModalSeam::Push([&](ModalRequest& r) {
-        EXPECT_EQ(r.kind, ModalKind::ErrorBox);
-        shown = r.text;
-        return 1;
-    });
+    AnswerErrorBox(shown);
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(shown, "Unable to write to D:\\settings.ini.");
 }

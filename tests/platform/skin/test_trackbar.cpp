@@ -239,11 +239,7 @@ TEST_F(TrackBarTest, AnErrorFromTheUsersChangeIsShownAndCodeGetsItsOwn)
     StartAt(50);
     bar->OnChange = [](TObject*) { throw Exception("no slot"); };
     std::string shown;
-    ModalSeam::Push([&](ModalRequest& r) {
-        EXPECT_EQ(r.kind, ModalKind::ErrorBox);
-        shown = r.text;
-        return 1;
-    });
+    AnswerErrorBox(shown);
     Key(Qt::Key_Right);
     EXPECT_EQ(shown, "no slot.");
     EXPECT_EQ(bar->Position(), 51) << "the position is stored before the event";

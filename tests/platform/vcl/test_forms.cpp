@@ -30,24 +30,16 @@ TEST_F(FormsTest, AlignmentPlacesControlsLikeTheClassLibrary)
 {
     TForm form(nullptr);
     form.SetClientSize(848, 561);
-    auto* panel = new TWinControl(&form);
-    panel->SetParent(&form);
-    panel->SetBounds(0, 0, 848, 519);
+    auto* panel = PlaceNew<TWinControl>(form, &form, 0, 0, 848, 519);
     panel->SetAlign(alClient);
-    auto* bottom = new TWinControl(&form);
-    bottom->SetParent(&form);
-    bottom->SetBounds(0, 519, 848, 42);
+    auto* bottom = PlaceNew<TWinControl>(form, &form, 0, 519, 848, 42);
     bottom->SetAlign(alBottom);
-    auto* left = new TWinControl(&form);
-    left->SetParent(panel);
-    left->SetBounds(0, 0, 490, 10);
+    auto* left = PlaceNew<TWinControl>(form, panel, 0, 0, 490, 10);
     left->SetAlign(alLeft);
     auto* rest = new TWinControl(&form);
     rest->SetParent(panel);
     rest->SetAlign(alClient);
-    auto* top = new TWinControl(&form);
-    top->SetParent(rest);
-    top->SetBounds(0, 0, 10, 30);
+    auto* top = PlaceNew<TWinControl>(form, rest, 0, 0, 10, 30);
     top->SetAlign(alTop);
 
     EXPECT_EQ(panel->BoundsRect(), Bounds(0, 0, 848, 519));

@@ -1,4 +1,5 @@
 // TIniFile: typed reads and writes, and how a save fails.
+#include "childprocess.h"
 #include "tempdir.h"
 #include "vcl/inifiles.h"
 
@@ -6,10 +7,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,35 +17,15 @@ using tirl::test::MappedDrive;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 const char* const kPath = "D:\\App\\settings.ini";
 
-// Runs `action` in a child process as nobody, who then owns `folder` (root, as which the
-// tests run, may write anywhere); gives the child's exit code, -1 when it did not exit.
+// Runs `action` in a child process as nobody, who then owns `folder`. The drive's folder
+// is private to root; nobody must reach the folder inside it.
 int AsOrdinaryUser(const std::string& folder, const std::function<int()>& action)
 {
-    if (geteuid() == 0) {
-        // The drive's folder is private to root; nobody must reach the folder inside it.
+    if (geteuid() == 0)
         ::chmod(fs::path(folder).parent_path().c_str(), 0755);
-        ::chown(folder.c_str(), kNobody, kNobody);
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            ::lchown(entry.path().c_str(), kNobody, kNobody);
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(100);
-        int rc = 101;
-        try {
-            rc = action();
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return tirl::test::AsOrdinaryUser(folder, action);
 }
 
 class IniFileTest : public ::testing::Test

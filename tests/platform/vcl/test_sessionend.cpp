@@ -3,9 +3,10 @@
 #include "vcl/forms.h"
 #include "vcl/modal.h"
 #include "vclfixture.h"
+#include "waituntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -98,10 +99,12 @@ TEST_F(SessionEndTest, TheSessionSignalsBringItOnTheGuiThreadButOneStartedIgnore
         ::raise(signo);
         // The handler only writes to the pipe; the event comes when the loop reads it.
         EXPECT_EQ(runs, 0);
-        QElapsedTimer clock;
-        clock.start();
-        while (runs == 0 && clock.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        tirl::test::WaitUntil(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                return runs != 0;
+            },
+            std::chrono::seconds(2));
         return runs;
     };
     EXPECT_EQ(runsAfter(SIGTERM), 1);

@@ -3,6 +3,7 @@
 // really starts the program from folders with awkward names.
 #include "scopedenv.h"
 #include "tempdir.h"
+#include "waituntil.h"
 #include "win/registry.h"
 #include "win/winpath.h"
 
@@ -17,7 +18,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,14 +69,10 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::string& outF
         ::_exit(127);
     }
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!tirl::test::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; },
+                               std::chrono::seconds(limitSeconds), std::chrono::milliseconds(20))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
     if (WIFEXITED(status))
         r.status = WEXITSTATUS(status);
@@ -88,15 +84,13 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::string& outF
 // Waits, with a limit, until `path` holds a whole line.
 std::string WaitForLine(const TempDir& dir, const std::string& name, int limitSeconds = 15)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (dir.Exists(name)) {
-            std::string text = dir.Read(name);
-            if (!text.empty() && text.back() == '\n')
-                return text;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::string text;
+    auto whole = [&] {
+        text = dir.Exists(name) ? dir.Read(name) : "";
+        return !text.empty() && text.back() == '\n';
+    };
+    if (tirl::test::WaitUntil(whole, std::chrono::seconds(limitSeconds), std::chrono::milliseconds(20)))
+        return text;
     return "<nothing within " + std::to_string(limitSeconds) + " s>";
 }
 

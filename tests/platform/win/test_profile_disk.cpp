@@ -1,4 +1,5 @@
 // Loading and the atomic save of ini files on the host.
+#include "childprocess.h"
 #include "tempdir.h"
 #include "win/atomicfile.h"
 #include "win/profile.h"
@@ -7,49 +8,21 @@
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <grp.h>
 #include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using tirl::test::AsOrdinaryUser;
+using tirl::test::BecomeNobody;
+using tirl::test::InChild;
+using tirl::test::kNobody;
 using tirl::test::TempDir;
 using tirl::win::ProfileFile;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-// Runs `action` in a child process and gives its exit code (-1 when it did not exit).
-// With `asOrdinaryUser`, the child runs as nobody, who owns `folder`: root may write
-// anywhere, and the tests and CI run as root.
-int InChild(const std::function<int()>& action, bool asOrdinaryUser = false, const std::string& folder = "")
-{
-    if (asOrdinaryUser && geteuid() == 0) {
-        ::chown(folder.c_str(), kNobody, kNobody);
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            ::lchown(entry.path().c_str(), kNobody, kNobody);
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (asOrdinaryUser && geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(100);
-        int rc = 101;
-        try {
-            rc = action();
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Saves in a child that a file size limit of 4 KiB kills part-way (SIGXFSZ); -1 when killed.
 int FlushKilledAtTheSizeLimit(ProfileFile& f)
@@ -215,13 +188,11 @@ TEST(ProfileDisk, RefusesWhatAnOrdinaryUserMayNotWrite)
         ProfileFile f(dir.File("a.ini"));
         f.Write("s", "k", "new");
         const std::string folder = dir.Path();
-        int rc = InChild(
-            [&] {
-                if (::chmod(folder.c_str(), static_cast<mode_t>(c.folderMode)) != 0)
-                    return 2;
-                return f.Flush() ? 0 : 1;
-            },
-            true, folder);
+        int rc = AsOrdinaryUser(folder, [&] {
+            if (::chmod(folder.c_str(), static_cast<mode_t>(c.folderMode)) != 0)
+                return 2;
+            return f.Flush() ? 0 : 1;
+        });
         ::chmod(folder.c_str(), 0755);
         ASSERT_TRUE(rc == 0 || rc == 1) << c.name << ": child ended with " << rc;
         EXPECT_EQ(rc == 0, c.saved) << c.name;
@@ -423,8 +394,7 @@ TEST(ProfileDisk, ASharedInstallIsWrittenInPlaceWithNoStrayFile)
     const ino_t inode = InodeOf(dir.File("app/settings.ini"));
     const std::string path = dir.File("app/settings.ini");
     int rc = InChild([&] {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (!BecomeNobody())
             return 100;
         ProfileFile f(path);
         if (!f.CanSave())
@@ -494,15 +464,13 @@ TEST(ProfileDisk, AFileThatCannotBeReadIsNeverSavedOver)
     dir.Write("a.ini", old);
     ::chmod(dir.File("a.ini").c_str(), 0222);
     const std::string path = dir.File("a.ini");
-    int rc = InChild(
-        [&] {
-            ProfileFile f(path);
-            if (f.Read("s", "k") || f.CanSave())
-                return 2;
-            f.Write("s", "k", "new");
-            return f.Flush() ? 1 : 0;
-        },
-        true, dir.Path());
+    int rc = AsOrdinaryUser(dir.Path(), [&] {
+        ProfileFile f(path);
+        if (f.Read("s", "k") || f.CanSave())
+            return 2;
+        f.Write("s", "k", "new");
+        return f.Flush() ? 1 : 0;
+    });
     ASSERT_NE(rc, 100) << "could not become nobody";
     EXPECT_EQ(rc, 0) << "2: read or deemed savable, 1: saved over";
     ::chmod(path.c_str(), 0644);
