@@ -7,10 +7,10 @@ build=$1
 . "$(dirname "$0")/lib.sh"
 e2e_need Xvfb xdotool sox
 e2e_setup
+mv "$dir/tirl-audio.so" "$dir/module.good"
 sox -n -r 44100 -c 1 "$dir/tone.wav" synth 0.6 sine 440 vol 0.5
 e2e_key_ini "$dir/Key.ini" 0=tone.wav:50
 cp "$dir/Key.ini" "$dir/Key.ini.before"
-mv "$dir/tirl-audio.so" "$dir/module.good"
 e2e_display
 
 passed=0

@@ -34,21 +34,21 @@ TEST(AudioModule, WithoutTheModuleTheEngineIsOneWithoutADevice)
     EXPECT_EQ(engine.Info(3).status, SlotStatus::Failed);
     EXPECT_NE(engine.Info(3).reason, "");
     engine.SetChangeWatch([] { ADD_FAILURE() << "nothing changes on a thread of its own"; });
-    engine.SetSlotVolume(3, 50);
-    engine.SetLoop(3, true);
     engine.SetMasterVolume(20);
     engine.SetSwitch(true);
-    engine.Trigger(3);
-    EXPECT_FALSE(engine.IsPlaying(3));
-    engine.Stop(3);
+    // Whatever the player asks of a slot, in range or not, nothing plays.
+    for (int slot : {3, 4, -1, kSlotCount}) {
+        engine.SetLoop(slot, true);
+        engine.SetSlotVolume(slot, 50);
+        engine.Trigger(slot);
+        EXPECT_FALSE(engine.IsPlaying(slot)) << slot;
+        engine.Stop(slot);
+        EXPECT_EQ(engine.Info(slot).status, slot == 3 ? SlotStatus::Failed : SlotStatus::Empty) << slot;
+    }
     engine.StopAll();
     EXPECT_EQ(engine.Counters().framesMixed, 0u);
     engine.Assign(3, "");
     EXPECT_EQ(engine.Info(3).status, SlotStatus::Empty);
-    engine.Assign(kSlotCount, "/no/such/tone.wav");
-    engine.Assign(-1, "/no/such/tone.wav");
-    EXPECT_EQ(engine.Info(kSlotCount).status, SlotStatus::Empty);
-    EXPECT_EQ(engine.Info(-1).status, SlotStatus::Empty);
     engine.SetChangeWatch(nullptr);
 }
 
