@@ -311,8 +311,8 @@ int main(int argc, char** argv)
         dir.Write("plug-in/default.tlx", b.str());
     }
     const std::string program = dir.Path() + "/Tirl";
-    if (!Copy(app + "/Tirl", program)) {
-        std::fprintf(stderr, "cannot copy %s/Tirl\n", app.c_str());
+    if (!Copy(app + "/Tirl", program) || !Copy(app + "/tirl-audio.so", dir.Path() + "/tirl-audio.so")) {
+        std::fprintf(stderr, "cannot copy %s/Tirl and its sound engine\n", app.c_str());
         return 1;
     }
 

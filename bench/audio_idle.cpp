@@ -179,6 +179,7 @@ int main(int argc, char** argv)
     fs::path app = dir / "app";
     fs::create_directories(app);
     fs::copy(program, app / "Tirl");
+    fs::copy(program.parent_path() / "tirl-audio.so", app / "tirl-audio.so");
     fs::copy(program.parent_path() / "log-ok.swf", app / "log-ok.swf");
     fs::copy(program.parent_path() / "plug-in", app / "plug-in", fs::copy_options::recursive);
     tirl::audio::WriteTone((app / "tone.wav").string(),

@@ -4,7 +4,7 @@
 # the tests can run in parallel. Every step waits for a condition, never for a fixed time,
 # and its limit is generous, so that a busy machine makes a test slow but not red.
 #   e2e_need TOOL...        skip (exit 77) when a tool is missing
-#   e2e_setup               $dir with the program, its movies and a private config
+#   e2e_setup               $dir with the program, its sound engine, its movies and a private config
 #   e2e_display [WxH]       starts Xvfb on a free display, exports DISPLAY
 #   e2e_start [ENV=VAL...]  starts the program (trace in $dir/trace, log in $dir/log), sets $pid
 #   e2e_wait_window         sets $win to the visible main window
@@ -70,7 +70,7 @@ e2e_fail() {
 
 e2e_setup() {
     dir=$(mktemp -d)
-    cp "$build/app/Tirl" "$build/app/log-ok.swf" "$dir/"
+    cp "$build/app/Tirl" "$build/app/tirl-audio.so" "$build/app/log-ok.swf" "$dir/"
     cp -r "$build/app/plug-in" "$dir/"
     export XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime"
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -11,7 +11,7 @@ e2e_setup
 export LC_ALL=C
 odd="$dir/a\\b 100% \$HOME \"q\" it's"
 mkdir "$odd" "$dir/ref"
-mv "$dir/Tirl" "$dir/log-ok.swf" "$dir/plug-in" "$odd/"
+mv "$dir/Tirl" "$dir/tirl-audio.so" "$dir/log-ok.swf" "$dir/plug-in" "$odd/"
 # Started through a link, the program still finds itself in its real folder.
 ln -s "$odd/Tirl" "$dir/Tirl"
 latin1=$(printf 'caf\351.wav')
@@ -45,7 +45,7 @@ cmp "$odd/Key.ini" "$dir/ref/Key.ini" || e2e_fail "Key.ini changed"
 grep -q '^autorun=1' "$odd/settings.ini" || e2e_fail "settings.ini lost autorun"
 grep -q '^keypanel=' "$odd/settings.ini" || e2e_fail "the close did not store the window"
 files=$(cd "$odd" && ls -A | sort | tr '\n' '/')
-[ "$files" = "Key.ini/Tirl/$latin1/log-ok.swf/plug-in/sel.ini/settings.ini/" ] ||
+[ "$files" = "Key.ini/Tirl/$latin1/log-ok.swf/plug-in/sel.ini/settings.ini/tirl-audio.so/" ] ||
     e2e_fail "the program folder holds: $files"
 [ ! -e "$dir/a" ] || e2e_fail "the program wrote into a folder named after part of its own"
 
