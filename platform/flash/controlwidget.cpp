@@ -1,6 +1,6 @@
 #include "flash/controlwidget.h"
 
-#include "flash/player_view.h"
+#include "flash/playerview.h"
 #include "flash/shockwaveflash.h"
 #include "vcl/forms.h"
 
