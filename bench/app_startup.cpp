@@ -17,7 +17,9 @@
 // totals for that process (not the children it forks) are then everything up to that first
 // flush, dynamic linking and every thread included.
 //
-//   bench_app_startup [ROUNDS] [--no-callgrind]
+//   bench_app_startup [ROUNDS] [--no-callgrind] [--program FILE]
+// --program runs that build of the program (a kept copy, to compare two builds) instead of
+// the one built beside the bench.
 // SDL_AUDIODRIVER is "dummy" unless set (e.g. "pulseaudio" with PULSE_SERVER for a real one).
 #include "tempdir.h"
 
@@ -289,9 +291,12 @@ int main(int argc, char** argv)
 {
     int rounds = 11;
     bool callgrind = true;
+    std::string built = std::string(TIRL_PROGRAM_DIR) + "/Tirl";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-callgrind") == 0)
             callgrind = false;
+        else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+            built = argv[++i];
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -311,8 +316,8 @@ int main(int argc, char** argv)
         dir.Write("plug-in/default.tlx", b.str());
     }
     const std::string program = dir.Path() + "/Tirl";
-    if (!Copy(app + "/Tirl", program)) {
-        std::fprintf(stderr, "cannot copy %s/Tirl\n", app.c_str());
+    if (!Copy(built, program)) {
+        std::fprintf(stderr, "cannot copy %s\n", built.c_str());
         return 1;
     }
 
