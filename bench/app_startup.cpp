@@ -116,9 +116,17 @@ class Watcher
 public:
     bool Connect(const std::string& display)
     {
-        c_ = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(c_))
-            return false;
+        // On a busy machine the new server may not take clients at once.
+        for (int tries = 0;; ++tries) {
+            c_ = xcb_connect(display.c_str(), nullptr);
+            if (!xcb_connection_has_error(c_))
+                break;
+            xcb_disconnect(c_);
+            c_ = nullptr;
+            if (tries == 50)
+                return false;
+            usleep(100000);
+        }
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_damage_id);
         if (!ext || !ext->present)
             return false;
