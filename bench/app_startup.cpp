@@ -17,7 +17,9 @@
 // totals for that process (not the children it forks) are then everything up to that first
 // flush, dynamic linking and every thread included.
 //
-//   bench_app_startup [ROUNDS] [--no-callgrind]
+//   bench_app_startup [ROUNDS] [--no-callgrind] [--program FILE]
+// --program runs that build of the program (a kept copy, to compare two builds) instead of
+// the one built beside the bench.
 // SDL_AUDIODRIVER is "dummy" unless set (e.g. "pulseaudio" with PULSE_SERVER for a real one).
 #include "tempdir.h"
 
@@ -114,9 +116,17 @@ class Watcher
 public:
     bool Connect(const std::string& display)
     {
-        c_ = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(c_))
-            return false;
+        // On a busy machine the new server may not take clients at once.
+        for (int tries = 0;; ++tries) {
+            c_ = xcb_connect(display.c_str(), nullptr);
+            if (!xcb_connection_has_error(c_))
+                break;
+            xcb_disconnect(c_);
+            c_ = nullptr;
+            if (tries == 50)
+                return false;
+            usleep(100000);
+        }
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_damage_id);
         if (!ext || !ext->present)
             return false;
@@ -289,9 +299,12 @@ int main(int argc, char** argv)
 {
     int rounds = 11;
     bool callgrind = true;
+    std::string built = std::string(TIRL_PROGRAM_DIR) + "/Tirl";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-callgrind") == 0)
             callgrind = false;
+        else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+            built = argv[++i];
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -311,8 +324,9 @@ int main(int argc, char** argv)
         dir.Write("plug-in/default.tlx", b.str());
     }
     const std::string program = dir.Path() + "/Tirl";
-    if (!Copy(app + "/Tirl", program) || !Copy(app + "/tirl-audio.so", dir.Path() + "/tirl-audio.so")) {
-        std::fprintf(stderr, "cannot copy %s/Tirl and its sound engine\n", app.c_str());
+    const std::string engine = built.substr(0, built.find_last_of('/') + 1) + "tirl-audio.so";
+    if (!Copy(built, program) || !Copy(engine, dir.Path() + "/tirl-audio.so")) {
+        std::fprintf(stderr, "cannot copy %s and its sound engine %s\n", built.c_str(), engine.c_str());
         return 1;
     }
 

@@ -56,6 +56,13 @@ xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* c, xcb_drawable_t d, xcb_g
                                     uint32_t seg, uint32_t offset)
 {
     ShmPut real = (ShmPut)dlsym(RTLD_NEXT, "xcb_shm_put_image");
+    if (!real) {
+        // Qt's xcb plugin is opened with local symbols, and libxcb-shm with it.
+        void* shm = dlopen("libxcb-shm.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        real = shm ? (ShmPut)dlsym(shm, "xcb_shm_put_image") : 0;
+    }
+    if (!real)
+        End(c);
     xcb_void_cookie_t cookie =
         real(c, d, gc, tw, th, sx, sy, sw, sh, dx, dy, depth, format, send, seg, offset);
     if (IsTarget(c, d))

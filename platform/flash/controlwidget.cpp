@@ -1,7 +1,7 @@
 #include "flash/controlwidget.h"
 
 #include "flash/player.h"
-#include "flash/player_view.h"
+#include "flash/playerview.h"
 #include "flash/shockwaveflash.h"
 #include "vcl/forms.h"
 #include "vcl/modal.h"

@@ -4,7 +4,7 @@
 #include "flash/messageparams.h"
 #include "flash/movietrace.h"
 #include "flash/player.h"
-#include "flash/player_view.h"
+#include "flash/playerview.h"
 #include "win/files.h"
 
 #include <QMenu>

@@ -38,11 +38,25 @@ TBitmap::TBitmap(int width, int height) : image_(std::make_unique<QImage>())
     SetSize(width, height);
 }
 TBitmap::~TBitmap() = default;
-TBitmap::TBitmap(const TBitmap& other) : image_(std::make_unique<QImage>(*other.image_)) {}
+TBitmap::TBitmap(const TBitmap& other)
+    : image_(std::make_unique<QImage>(*other.image_)), pending_(other.pending_)
+{
+}
 TBitmap& TBitmap::operator=(const TBitmap& other)
 {
     *image_ = *other.image_;
+    pending_ = other.pending_;
     return *this;
+}
+
+void TBitmap::Paint() const
+{
+    if (pending_.empty())
+        return;
+    std::vector<Step> steps;
+    steps.swap(pending_);
+    for (const Step& step : steps)
+        step(*image_);
 }
 
 int TBitmap::Width() const
@@ -56,6 +70,7 @@ int TBitmap::Height() const
 
 void TBitmap::SetSize(int width, int height)
 {
+    pending_.clear();
     if (width <= 0 || height <= 0) {
         *image_ = QImage();
         return;
@@ -68,7 +83,7 @@ void TBitmap::MakeTransparentFromBottomLeft()
 {
     if (Empty())
         return;
-    QImage img = image_->convertToFormat(QImage::Format_ARGB32);
+    QImage img = Image().convertToFormat(QImage::Format_ARGB32);
     QRgb key = img.pixel(0, img.height() - 1);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -80,7 +95,7 @@ void TBitmap::MakeTransparentFromBottomLeft()
 std::uint64_t TBitmap::Checksum() const
 {
     std::uint64_t h = 1469598103934665603ull;
-    QImage img = image_->convertToFormat(QImage::Format_ARGB32);
+    QImage img = Image().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             h ^= img.pixel(x, y);
@@ -91,14 +106,16 @@ std::uint64_t TBitmap::Checksum() const
 
 QImage& TBitmap::Image()
 {
+    Paint();
     return *image_;
 }
 const QImage& TBitmap::Image() const
 {
+    Paint();
     return *image_;
 }
 
-static void SetupPainter(QPainter& p, const TCanvas& c, bool fill, const decltype(TCanvas::Brush)& brush,
+static void SetupPainter(QPainter& p, bool fill, const decltype(TCanvas::Brush)& brush,
                          const decltype(TCanvas::Pen)& pen)
 {
     if (pen.Clear)
@@ -111,51 +128,61 @@ static void SetupPainter(QPainter& p, const TCanvas& c, bool fill, const decltyp
         p.setBrush(Qt::NoBrush);
 }
 
+// One shape with the canvas's pen and brush as they are now.
+template <typename Draw> void TCanvas::Shape(bool fill, Draw draw)
+{
+    owner_->Defer([brush = Brush, pen = Pen, fill, draw](QImage& image) {
+        Painter pp(image);
+        SetupPainter(pp.p, fill, brush, pen);
+        draw(pp.p);
+    });
+}
+
 void TCanvas::FillRect(const TRect& r)
 {
-    QPainter p(&owner_->Image());
-    p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(Brush.Color));
+    owner_->Defer(
+        [rect = QRect(r.Left, r.Top, r.Width(), r.Height()), colour = ToQColor(Brush.Color)](QImage& image) {
+            QPainter p(&image);
+            p.fillRect(rect, colour);
+        });
 }
 
 void TCanvas::Rectangle(const TRect& r)
 {
-    Painter pp(owner_->Image());
-    SetupPainter(pp.p, *this, true, Brush, Pen);
-    pp.p.drawRect(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1));
+    Shape(true, [box = QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1)](QPainter& p) {
+        p.drawRect(box);
+    });
 }
 
 void TCanvas::RoundRect(const TRect& r, int rx, int ry)
 {
-    Painter pp(owner_->Image());
-    SetupPainter(pp.p, *this, true, Brush, Pen);
-    pp.p.drawRoundedRect(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1), rx, ry);
+    Shape(true, [box = QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1), rx,
+                 ry](QPainter& p) { p.drawRoundedRect(box, rx, ry); });
 }
 
 void TCanvas::Ellipse(const TRect& r)
 {
-    Painter pp(owner_->Image());
-    SetupPainter(pp.p, *this, true, Brush, Pen);
-    pp.p.drawEllipse(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1));
+    Shape(true, [box = QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1)](QPainter& p) {
+        p.drawEllipse(box);
+    });
+}
+
+static QPolygonF PolygonOf(const std::vector<TPoint>& points)
+{
+    QPolygonF poly;
+    for (auto& pt : points)
+        poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
+    return poly;
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points)
 {
-    Painter pp(owner_->Image());
-    SetupPainter(pp.p, *this, true, Brush, Pen);
-    QPolygonF poly;
-    for (auto& pt : points)
-        poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
-    pp.p.drawPolygon(poly);
+    Shape(true, [poly = PolygonOf(points)](QPainter& p) { p.drawPolygon(poly); });
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points)
 {
-    Painter pp(owner_->Image());
-    SetupPainter(pp.p, *this, false, Brush, Pen);
-    QPolygonF poly;
-    for (auto& pt : points)
-        poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
-    pp.p.drawPolyline(poly);
+    Shape(false, [poly = PolygonOf(points)](QPainter& p) { p.drawPolyline(poly); });
 }
 
 void TCanvas::MoveTo(int x, int y)
@@ -165,26 +192,30 @@ void TCanvas::MoveTo(int x, int y)
 
 void TCanvas::LineTo(int x, int y)
 {
-    Painter pp(owner_->Image());
-    SetupPainter(pp.p, *this, false, Brush, Pen);
-    pp.p.drawLine(QPointF(pen_.X + 0.5, pen_.Y + 0.5), QPointF(x + 0.5, y + 0.5));
+    Shape(false, [from = QPointF(pen_.X + 0.5, pen_.Y + 0.5), to = QPointF(x + 0.5, y + 0.5)](QPainter& p) {
+        p.drawLine(from, to);
+    });
     pen_ = {x, y};
 }
 
 void TCanvas::TextRect(const TRect& r, const String& text, bool centre)
 {
-    Painter pp(owner_->Image());
-    pp.p.setFont(tirl::vcl::ToQFont(Font));
-    pp.p.setPen(ToQColor(Font.Color));
-    pp.p.drawText(QRect(r.Left, r.Top, r.Width(), r.Height()),
-                  centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop), QString::fromStdString(text));
+    owner_->Defer(
+        [font = Font, rect = QRect(r.Left, r.Top, r.Width(), r.Height()), text, centre](QImage& image) {
+            Painter pp(image);
+            pp.p.setFont(tirl::vcl::ToQFont(font));
+            pp.p.setPen(ToQColor(font.Color));
+            pp.p.drawText(rect, centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop),
+                          QString::fromStdString(text));
+        });
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c)
 {
-    QImage& img = owner_->Image();
-    if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
-        img.setPixelColor(x, y, ToQColor(c));
+    owner_->Defer([x, y, colour = ToQColor(c)](QImage& img) {
+        if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
+            img.setPixelColor(x, y, colour);
+    });
 }
 
 TColor TCanvas::Pixel(int x, int y) const

@@ -2,7 +2,9 @@
 #include "vcl/classes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -78,11 +80,15 @@ public:
     TColor Pixel(int x, int y) const;
 
 private:
+    template <typename Draw> void Shape(bool fill, Draw draw);
+
     TBitmap* owner_;
     TPoint pen_;
 };
 
-// A 32-bit picture with transparency; starts fully transparent.
+// A 32-bit picture with transparency; starts fully transparent. What its canvas draws is
+// painted when the pixels are first used, so pictures that only a menu shows cost nothing
+// before the window's first drawing.
 class TBitmap
 {
 public:
@@ -105,7 +111,13 @@ public:
     const QImage& Image() const;
 
 private:
+    friend class TCanvas;
+    using Step = std::function<void(QImage&)>;
+    void Defer(Step step) { pending_.push_back(std::move(step)); }
+    void Paint() const;
+
     std::unique_ptr<QImage> image_;
+    mutable std::vector<Step> pending_; // drawn on the canvas, not yet painted
     TCanvas canvas_{this};
 };
 

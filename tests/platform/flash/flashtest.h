@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the movie control's tests: a control on a fixture, bounded waits, tone files.
 #include "flash/player.h"
-#include "flash/player_view.h"
+#include "flash/playerview.h"
 #include "flash/shockwaveflash.h"
 #include "tempdir.h"
 #include "testsignal.h"

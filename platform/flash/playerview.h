@@ -1,32 +1,16 @@
 #pragma once
 // The player's face (layer-internal): twenty pads with their keys, names, volumes, loop
 // flags and what plays, the output switch and the master volume.
-#include <QImage>
+#include "flash/playerviewpaint.h"
+
 #include <QRect>
 #include <QSocketNotifier>
-#include <QStringList>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 
 namespace tirl::flash {
 
 class Player;
-
-// Everything a pad shows but its key: pads that look alike are drawn once.
-struct PadLook
-{
-    int width = 0, height = 0;
-    bool playing = false, failed = false, empty = false, loading = false, hover = false;
-    unsigned led = 0; // QRgb
-    bool ledLit = false;
-    int volume = 0;
-    bool loop = false;
-    QStringList lines;
-    QString note;
-    QString extension;
-    bool operator==(const PadLook&) const = default;
-};
 
 class PlayerView : public QWidget
 {
@@ -52,15 +36,7 @@ protected:
 
 private:
     PadLook LookOf(int slot) const;
-    void PaintPad(class QPainter& p, int slot);
-    static void PaintPadFace(class QPainter& p, const QRectF& r, const PadLook& look);
-    struct PadPicture
-    {
-        PadLook look;
-        qreal ratio = 0;
-        QImage image;
-    };
-    std::array<PadPicture, 20> pictures_;
+    PadPictures pads_;
     Player* player_;
     int wake_ = -1; // the engine's changes, counted for the GUI thread
     QSocketNotifier* wakeNotifier_ = nullptr;
