@@ -230,6 +230,31 @@ bool CanSaveFile(const std::string& path)
            ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool KeepFile(const std::string& path)
+{
+    std::string target;
+    struct stat st;
+    bool exists = false;
+    if (!Examine(path, target, st, exists) || !exists)
+        return false;
+    RemoveStaleTemporaries(FolderOf(target), NameOf(target));
+    return true;
+}
+
+FileStamp StampOf(const struct stat& st)
+{
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return StampOf(st);
+}
+
 bool SaveFile(const std::string& path, const std::string& bytes, int newMode)
 {
     std::string target;

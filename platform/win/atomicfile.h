@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace tirl::win {
 
@@ -17,6 +20,26 @@ namespace tirl::win {
 // failed; the old file is then as it was (a write in place that fails half-way puts the
 // old bytes back) and no temporary stays.
 bool SaveFile(const std::string& path, const std::string& bytes, int newMode);
+
+// What SaveFile(path, bytes, ...) does when the file holds `bytes` already: the same checks,
+// the same temporaries of killed saves removed, and nothing written. False where SaveFile
+// would fail before writing.
+bool KeepFile(const std::string& path);
+
+// Tells one version of a file from another without reading it. A rewrite in place changes
+// the times; a replacement, the inode; restored times still leave a new change time.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t size = 0;
+    int64_t modified = 0; // nanoseconds
+    int64_t changed = 0;  // nanoseconds, which no program can set back
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const struct stat& st);
+// Of the file that `path` names, symbolic links followed; nothing for a missing one.
+std::optional<FileStamp> StampOf(const std::string& path);
 
 // True when SaveFile(path, ...) may succeed, found out without changing anything: the
 // file is a writable regular file, or it is missing and its folder takes new files.

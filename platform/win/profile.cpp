@@ -4,10 +4,13 @@
 #include "win/winpath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,13 +39,26 @@ enum class Loaded
     Unreadable
 };
 
+std::atomic<int64_t> settleTime{2'000'000'000};
+
+int64_t Now()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The whole file, or why there is none. A FIFO or device is never opened for good (it could
-// block or have effects): such a path reads empty, and a save refuses it.
-Loaded ReadWholeFile(const std::string& path, std::string& bytes)
+// block or have effects): such a path reads empty, and a save refuses it. `stamp` is set
+// when the file is known to have held these bytes while it kept that stamp: it did not
+// change during the read, nor so shortly before that a change could keep its times.
+Loaded ReadWholeFile(const std::string& path, std::string& bytes, std::optional<FileStamp>& stamp)
 {
     bytes.clear();
+    stamp.reset();
     if (path.empty())
         return Loaded::Missing;
+    const int64_t start = Now();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? Loaded::Missing : Loaded::Unreadable;
@@ -56,6 +72,11 @@ Loaded ReadWholeFile(const std::string& path, std::string& bytes)
         return Loaded::Missing;
     }
     const bool read = ReadAll(fd, bytes);
+    struct stat after;
+    const FileStamp before = StampOf(st);
+    if (read && ::fstat(fd, &after) == 0 && StampOf(after) == before &&
+        std::max(before.modified, before.changed) < start - settleTime.load())
+        stamp = before;
     ::close(fd);
     return read ? Loaded::Bytes : Loaded::Unreadable;
 }
@@ -378,6 +399,82 @@ private:
     size_t count_ = 0;
 };
 
+std::string Lower(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = LowerChar(c);
+    return out;
+}
+
+// Names as a lookup is filed under: without case, the section first. A name holds no line
+// break, so none can run into the other.
+std::string LookupName(std::string_view section, std::string_view key)
+{
+    return Lower(section) + "\n" + Lower(key);
+}
+
+// What a read found in one version of a file, kept so that an object on the same version
+// later needs not read the file for it.
+struct Lookup
+{
+    std::optional<std::string> value; // as the read delivered it; nothing for a missing key
+    std::string line;                 // the key's line, as the file has it
+    std::string name;                 // the key's name, as the file spells it
+};
+
+// The lookups made in one version of a file, told by its stamp.
+struct Summary
+{
+    std::string path;
+    FileStamp stamp;
+    bool verbatim = false; // the bytes are what a save of the file unchanged would write
+    std::unordered_map<std::string, Lookup> lookups;
+
+    const Lookup* Find(const std::string& name) const
+    {
+        auto found = lookups.find(name);
+        return found == lookups.end() ? nullptr : &found->second;
+    }
+};
+
+// Enough for a load operation of the program; a file read for more is not kept.
+constexpr size_t kMaxLookups = 4096;
+constexpr size_t kMaxSummaries = 8;
+
+std::mutex summariesLock;
+std::vector<std::shared_ptr<const Summary>> summaries; // the latest last
+
+std::shared_ptr<const Summary> KnownSummary(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(summariesLock);
+    for (const auto& s : summaries)
+        if (s->path == path)
+            return s;
+    return nullptr;
+}
+
+void ForgetSummary(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(summariesLock);
+    std::erase_if(summaries, [&](const auto& s) { return s->path == path; });
+}
+
+// Keeps `summary`, with what an earlier one of the same version knew besides.
+void KeepSummary(std::shared_ptr<Summary> summary)
+{
+    std::lock_guard<std::mutex> lock(summariesLock);
+    for (const auto& s : summaries)
+        if (s->path == summary->path && s->stamp == summary->stamp)
+            for (const auto& [name, lookup] : s->lookups)
+                if (summary->lookups.size() < kMaxLookups)
+                    summary->lookups.emplace(name, lookup);
+    std::erase_if(summaries, [&](const auto& s) { return s->path == summary->path; });
+    summaries.push_back(std::move(summary));
+    if (summaries.size() > kMaxSummaries)
+        summaries.erase(summaries.begin());
+}
+
 } // namespace
 
 struct ProfileFile::Impl
@@ -416,6 +513,23 @@ struct ProfileFile::Impl
     mutable std::unordered_map<uint32_t, NameTable> keyNames;     // the keys of large sections
     bool unreadable = false; // the file exists but could not be read: saving it would lose it
     bool dirty = false;
+    bool verbatim = false; // every line of `text` ends in CR LF, as a save writes them
+
+    // The stamp of the file while it held `text`, when that is sure. Until something is
+    // written, the lookups made are kept for later objects on the same version of the file.
+    std::optional<FileStamp> stamp;
+    bool written = false;
+    mutable std::unordered_map<std::string, Lookup> lookups;
+    mutable bool tooManyLookups = false;
+
+    // Not read yet: what the last reader of this version of the file found answers the
+    // reads, and the writes that leave it as it is wait here.
+    std::shared_ptr<const Summary> known;
+    struct Pending
+    {
+        std::string section, key, value;
+    };
+    std::vector<Pending> pending;
 
     // The names by which the tables find sections and keys.
     auto SectionNameOf() const
@@ -440,6 +554,86 @@ struct ProfileFile::Impl
         inserted.clear();
         keyNames.clear();
         dirty = false;
+        verbatim = false;
+    }
+
+    void ReadFile()
+    {
+        std::string bytes;
+        std::optional<FileStamp> read;
+        const Loaded loaded = ReadWholeFile(path, bytes, read);
+        unreadable = loaded == Loaded::Unreadable;
+        Load(std::move(bytes));
+        stamp = unreadable ? std::nullopt : read;
+        lookups.clear();
+        tooManyLookups = false;
+        written = false;
+    }
+
+    // Reads the file after all, then makes the writes that waited.
+    void Materialize()
+    {
+        known.reset();
+        std::vector<Pending> writes;
+        writes.swap(pending);
+        const bool wasDirty = dirty;
+        ReadFile();
+        for (const Pending& w : writes)
+            Write(w.section, w.key, w.value);
+        dirty = wasDirty;
+    }
+
+    // Whether the file's version is known and `section`/`key` would stay as they are when
+    // given `value`.
+    bool KnownToHold(const std::string& section, const std::string& key, const std::string& value) const
+    {
+        const Lookup* l = known->Find(LookupName(section, key));
+        return l && l->value && known->verbatim && l->line == l->name + "=" + value;
+    }
+
+    // Whether a save would write back the very bytes that were read.
+    bool Unchanged() const
+    {
+        if (!verbatim)
+            return false;
+        size_t at = 0;
+        bool same = true;
+        EachLine([&](std::string_view line) {
+            same = same && at + line.size() + 2 <= text.size() && text.compare(at, line.size(), line) == 0 &&
+                   text.compare(at + line.size(), 2, "\r\n") == 0;
+            at += line.size() + 2;
+        });
+        return same && at == text.size();
+    }
+
+    void Remember(const std::string& section, const std::string& key, uint32_t k) const
+    {
+        if (!stamp || written || tooManyLookups)
+            return;
+        if (lookups.size() >= kMaxLookups) {
+            tooManyLookups = true;
+            return;
+        }
+        Lookup l;
+        if (k != kNone) {
+            l.value = CutUtf8(EntryValue(Line(k), KeyAt(k).valueFrom), kProfileValueLimit);
+            l.line = Line(k);
+            l.name = KeyAt(k).name;
+        }
+        lookups.emplace(LookupName(section, key), std::move(l));
+    }
+
+    // For later objects on the file, while it stays as it was read.
+    void Publish() const
+    {
+        if (known || !stamp || written || unreadable || tooManyLookups || lookups.empty())
+            return;
+        auto summary = std::make_shared<Summary>();
+        summary->path = path;
+        summary->stamp = *stamp;
+        summary->verbatim = verbatim;
+        summary->lookups = std::move(lookups);
+        KeepSummary(std::move(summary));
     }
 
     void Load(std::string bytes)
@@ -477,6 +671,7 @@ struct ProfileFile::Impl
             return;
         }
         lines.reserve(count);
+        verbatim = true;
         for (size_t at = 0; at < n;) {
             lines.push_back(at);
             size_t end = at;
@@ -484,6 +679,8 @@ struct ProfileFile::Impl
                 ++end;
             if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
                 ++end;
+            else
+                verbatim = false;
             at = end + 1;
         }
         fileLines = static_cast<uint32_t>(lines.size());
@@ -597,6 +794,34 @@ struct ProfileFile::Impl
         return kNone;
     }
 
+    void Write(const std::string& section, const std::string& key, const std::string& value)
+    {
+        dirty = true;
+        written = true;
+        const std::string sectionName = NormalName(section);
+        const std::string keyName = NormalName(key);
+        const std::string cleanValue = WithoutLineBreaks(value);
+        uint32_t s = FindSection(sectionName);
+        if (s == kNone) {
+            s = static_cast<uint32_t>(sections.size());
+            const uint32_t header = Append(Store("[" + sectionName + "]", sectionName.size()));
+            sections.push_back(Section{header, header + 1, header + 1});
+            sectionNames.Add(s, SectionNameOf());
+        }
+        const uint32_t k = FindKey(s, keyName);
+        if (k != kNone) {
+            // The key keeps the spelling it has in the file; only its value changes.
+            const std::string name(KeyAt(k).name);
+            lines[k] = Store(name + "=" + cleanValue, name.size());
+            return;
+        }
+        const uint32_t line = Append(Store(keyName + "=" + cleanValue, keyName.size()));
+        inserted[s].push_back(line);
+        auto keys = keyNames.find(s);
+        if (keys != keyNames.end())
+            keys->second.Add(line, KeyNameOf());
+    }
+
     // Every line in the order of the file.
     template <class Put> void EachLine(Put put) const
     {
@@ -621,59 +846,66 @@ struct ProfileFile::Impl
 ProfileFile::ProfileFile(std::string hostPath) : impl_(std::make_unique<Impl>())
 {
     impl_->path = std::move(hostPath);
-    std::string bytes;
-    Loaded loaded = ReadWholeFile(impl_->path, bytes);
-    impl_->unreadable = loaded == Loaded::Unreadable;
-    if (loaded == Loaded::Bytes)
-        impl_->Load(std::move(bytes));
+    // A version of the file that an earlier object read needs no reading again.
+    if (auto known = KnownSummary(impl_->path)) {
+        if (StampOf(impl_->path) == known->stamp) {
+            impl_->known = std::move(known);
+            return;
+        }
+    }
+    impl_->ReadFile();
 }
 
-ProfileFile::~ProfileFile() = default;
+ProfileFile::~ProfileFile()
+{
+    impl_->Publish();
+}
 
 void ProfileFile::Parse(const std::string& bytes)
 {
+    impl_->known.reset();
+    impl_->pending.clear();
     impl_->Load(bytes);
+    impl_->stamp.reset(); // not the file's bytes
 }
 
 std::optional<std::string> ProfileFile::Read(const std::string& section, const std::string& key) const
 {
-    const uint32_t s = impl_->FindSection(NormalName(section));
-    if (s == kNone)
-        return std::nullopt;
-    const uint32_t k = impl_->FindKey(s, NormalName(key));
+    Impl& d = *impl_;
+    const std::string sectionName = NormalName(section), keyName = NormalName(key);
+    if (d.known) {
+        if (const Lookup* l = d.known->Find(LookupName(sectionName, keyName)))
+            return l->value;
+        d.Materialize();
+    }
+    const uint32_t s = d.FindSection(sectionName);
+    const uint32_t k = s == kNone ? kNone : d.FindKey(s, keyName);
+    d.Remember(sectionName, keyName, k);
     if (k == kNone)
         return std::nullopt;
-    return CutUtf8(EntryValue(impl_->Line(k), impl_->KeyAt(k).valueFrom), kProfileValueLimit);
+    return CutUtf8(EntryValue(d.Line(k), d.KeyAt(k).valueFrom), kProfileValueLimit);
 }
 
 void ProfileFile::Write(const std::string& section, const std::string& key, const std::string& value)
 {
     Impl& d = *impl_;
-    // Any write makes the next Flush() rewrite the file, also when the text stays the same,
-    // so a save into a folder that cannot be written always reports it.
+    // Any write makes the next Flush() save, also when the text stays the same, so a save
+    // into a folder that cannot be written always reports it.
     d.dirty = true;
-    const std::string sectionName = NormalName(section);
-    const std::string keyName = NormalName(key);
-    const std::string cleanValue = WithoutLineBreaks(value);
-    uint32_t s = d.FindSection(sectionName);
-    if (s == kNone) {
-        s = static_cast<uint32_t>(d.sections.size());
-        const uint32_t header = d.Append(d.Store("[" + sectionName + "]", sectionName.size()));
-        d.sections.push_back(Impl::Section{header, header + 1, header + 1});
-        d.sectionNames.Add(s, d.SectionNameOf());
+    if (d.known) {
+        const std::string sectionName = NormalName(section), keyName = NormalName(key);
+        if (d.KnownToHold(sectionName, keyName, WithoutLineBreaks(value))) {
+            d.pending.push_back(Impl::Pending{section, key, value});
+            return;
+        }
+        d.Materialize();
     }
-    const uint32_t k = d.FindKey(s, keyName);
-    if (k != kNone) {
-        // The key keeps the spelling it has in the file; only its value changes.
-        const std::string name(d.KeyAt(k).name);
-        d.lines[k] = d.Store(name + "=" + cleanValue, name.size());
-        return;
-    }
-    const uint32_t line = d.Append(d.Store(keyName + "=" + cleanValue, keyName.size()));
-    d.inserted[s].push_back(line);
-    auto keys = d.keyNames.find(s);
-    if (keys != d.keyNames.end())
-        keys->second.Add(line, d.KeyNameOf());
+    d.Write(section, key, value);
+}
+
+void SetProfileSettleTime(int64_t nanoseconds)
+{
+    settleTime = nanoseconds;
 }
 
 std::string ProfileValueAsRead(const std::string& written)
@@ -688,6 +920,8 @@ bool ProfileFile::Dirty() const
 
 std::string ProfileFile::Serialize() const
 {
+    if (impl_->known)
+        impl_->Materialize();
     const Impl& d = *impl_;
     std::string out;
     if (d.encoding == Encoding::Utf16Le || d.encoding == Encoding::Utf16Be) {
@@ -723,11 +957,30 @@ bool ProfileFile::CanSave() const
 
 bool ProfileFile::Flush()
 {
-    if (!impl_->dirty)
+    Impl& d = *impl_;
+    if (!d.dirty)
         return true;
-    if (impl_->unreadable || !SaveFile(impl_->path, Serialize(), 0666 & ~CurrentUmask()))
+    // Writes that leave the bytes as they are cost no rewrite while the file is still the
+    // version that was read; a save that could not happen still fails.
+    if (d.known) {
+        if (StampOf(d.path) == d.known->stamp && KeepFile(d.path)) {
+            d.dirty = false;
+            return true;
+        }
+        d.Materialize();
+    }
+    if (d.unreadable)
         return false;
-    impl_->dirty = false;
+    if (d.stamp && d.Unchanged() && StampOf(d.path) == d.stamp && KeepFile(d.path)) {
+        d.dirty = false;
+        return true;
+    }
+    const bool saved = SaveFile(d.path, Serialize(), 0666 & ~CurrentUmask());
+    ForgetSummary(d.path);
+    if (!saved)
+        return false;
+    d.stamp.reset(); // the file holds our bytes, under a stamp that we did not see
+    d.dirty = false;
     return true;
 }
 
