@@ -421,6 +421,8 @@ struct Lookup
     std::optional<std::string> value; // as the read delivered it; nothing for a missing key
     std::string line;                 // the key's line, as the file has it
     std::string name;                 // the key's name, as the file spells it
+    uint64_t lineAt = 0;              // where the line starts in the text
+    std::optional<uint64_t> insertAt; // where new keys of the section go; nothing: no section
 };
 
 // The lookups made in one version of a file, told by its stamp.
@@ -429,6 +431,7 @@ struct Summary
     std::string path;
     FileStamp stamp;
     bool verbatim = false; // the bytes are what a save of the file unchanged would write
+    size_t markSize = 0;   // the bytes before the text; nothing is known of UTF-16 files' places
     std::unordered_map<std::string, Lookup> lookups;
 
     const Lookup* Find(const std::string& name) const
@@ -530,6 +533,9 @@ struct ProfileFile::Impl
         std::string section, key, value;
     };
     std::vector<Pending> pending;
+    bool pendingChanges = false; // some of them change the file, where the summary tells
+    // Saved by splicing the writes into the file's bytes: these, parsed once needed.
+    std::optional<std::string> saved;
 
     // The names by which the tables find sections and keys.
     auto SectionNameOf() const
@@ -573,7 +579,14 @@ struct ProfileFile::Impl
     // Reads the file after all, then makes the writes that waited.
     void Materialize()
     {
+        if (saved) {
+            Load(std::move(*saved));
+            saved.reset();
+            written = true; // the bytes that we saved, not the file's as read
+            return;
+        }
         known.reset();
+        pendingChanges = false;
         std::vector<Pending> writes;
         writes.swap(pending);
         const bool wasDirty = dirty;
@@ -591,6 +604,84 @@ struct ProfileFile::Impl
         return l && l->value && known->verbatim && l->line == l->name + "=" + value;
     }
 
+    // Whether the summary tells where a write of `section`/`key` goes in the file's bytes.
+    bool KnownPlace(const std::string& section, const std::string& key) const
+    {
+        return known->verbatim && known->markSize != SIZE_MAX && known->Find(LookupName(section, key));
+    }
+
+    // The bytes that a save writes after the writes that wait, made to `bytes` (the file as
+    // the summary knows it) where the summary tells their places: a value replaced where
+    // its line stands, a new key after the last entry of its section, a new section at the
+    // end, as the parsed file would have them.
+    std::optional<std::string> Spliced(const std::string& bytes) const
+    {
+        struct Edit
+        {
+            uint64_t at, length;
+            std::string name, value, end; // the line that replaces [at, at + length)
+        };
+        std::vector<Edit> edits;
+        std::unordered_map<uint64_t, size_t> replaced;   // line start → edit
+        std::unordered_map<std::string, size_t> newKeys; // lookup name → edit
+        std::vector<std::pair<std::string, std::vector<size_t>>> newSections;
+        std::unordered_map<std::string, size_t> sectionAt; // lower name → new section
+        std::vector<Edit> sectionKeys;
+        std::unordered_map<std::string, size_t> sectionKeyAt;
+        for (const Pending& w : pending) {
+            const std::string sectionName = NormalName(w.section), keyName = NormalName(w.key);
+            const std::string value = WithoutLineBreaks(w.value);
+            const std::string name = LookupName(sectionName, keyName);
+            const Lookup* l = known->Find(name);
+            if (!l)
+                return std::nullopt;
+            if (l->value) {
+                auto [it, fresh] = replaced.emplace(l->lineAt, edits.size());
+                if (fresh)
+                    edits.push_back(Edit{l->lineAt, l->line.size(), l->name, value, ""});
+                edits[it->second].value = value;
+            } else if (l->insertAt) {
+                auto [it, fresh] = newKeys.emplace(name, edits.size());
+                if (fresh)
+                    edits.push_back(Edit{*l->insertAt, 0, keyName, value, "\r\n"});
+                edits[it->second].value = value;
+            } else {
+                auto [section, freshSection] = sectionAt.emplace(Lower(sectionName), newSections.size());
+                if (freshSection)
+                    newSections.push_back({sectionName, {}});
+                auto [it, fresh] = sectionKeyAt.emplace(name, sectionKeys.size());
+                if (fresh) {
+                    sectionKeys.push_back(Edit{0, 0, keyName, value, "\r\n"});
+                    newSections[section->second].second.push_back(it->second);
+                }
+                sectionKeys[it->second].value = value;
+            }
+        }
+        const size_t mark = known->markSize;
+        std::stable_sort(edits.begin(), edits.end(),
+                         [](const Edit& a, const Edit& b) { return a.at < b.at; });
+        size_t total = bytes.size();
+        for (const Edit& e : edits)
+            total += e.name.size() + e.value.size() + 3;
+        std::string out;
+        out.reserve(total);
+        uint64_t at = 0;
+        for (const Edit& e : edits) {
+            if (mark + e.at + e.length > bytes.size())
+                return std::nullopt;
+            out.append(bytes, at, mark + e.at - at);
+            out.append(e.name).append("=").append(e.value).append(e.end);
+            at = mark + e.at + e.length;
+        }
+        out.append(bytes, at);
+        for (const auto& [sectionName, keys] : newSections) {
+            out.append("[").append(sectionName).append("]\r\n");
+            for (size_t k : keys)
+                out.append(sectionKeys[k].name).append("=").append(sectionKeys[k].value).append("\r\n");
+        }
+        return out;
+    }
+
     // Whether a save would write back the very bytes that were read.
     bool Unchanged() const
     {
@@ -606,7 +697,7 @@ struct ProfileFile::Impl
         return same && at == text.size();
     }
 
-    void Remember(const std::string& section, const std::string& key, uint32_t k) const
+    void Remember(const std::string& section, const std::string& key, uint32_t s, uint32_t k) const
     {
         if (!stamp || written || tooManyLookups)
             return;
@@ -619,7 +710,10 @@ struct ProfileFile::Impl
             l.value = CutUtf8(EntryValue(Line(k), KeyAt(k).valueFrom), kProfileValueLimit);
             l.line = Line(k);
             l.name = KeyAt(k).name;
+            l.lineAt = lines[k];
         }
+        if (s != kNone)
+            l.insertAt = sections[s].insertAt < fileLines ? lines[sections[s].insertAt] : text.size();
         lookups.emplace(LookupName(section, key), std::move(l));
     }
 
@@ -632,6 +726,9 @@ struct ProfileFile::Impl
         summary->path = path;
         summary->stamp = *stamp;
         summary->verbatim = verbatim;
+        summary->markSize = encoding == Encoding::Utf8Marked ? kByteOrderMark.size()
+                            : encoding == Encoding::Bytes    ? 0
+                                                             : SIZE_MAX;
         summary->lookups = std::move(lookups);
         KeepSummary(std::move(summary));
     }
@@ -873,14 +970,15 @@ std::optional<std::string> ProfileFile::Read(const std::string& section, const s
 {
     Impl& d = *impl_;
     const std::string sectionName = NormalName(section), keyName = NormalName(key);
-    if (d.known) {
+    if (d.known && !d.pendingChanges) {
         if (const Lookup* l = d.known->Find(LookupName(sectionName, keyName)))
             return l->value;
-        d.Materialize();
     }
+    if (d.known || d.saved)
+        d.Materialize();
     const uint32_t s = d.FindSection(sectionName);
     const uint32_t k = s == kNone ? kNone : d.FindKey(s, keyName);
-    d.Remember(sectionName, keyName, k);
+    d.Remember(sectionName, keyName, s, k);
     if (k == kNone)
         return std::nullopt;
     return CutUtf8(EntryValue(d.Line(k), d.KeyAt(k).valueFrom), kProfileValueLimit);
@@ -894,12 +992,15 @@ void ProfileFile::Write(const std::string& section, const std::string& key, cons
     d.dirty = true;
     if (d.known) {
         const std::string sectionName = NormalName(section), keyName = NormalName(key);
-        if (d.KnownToHold(sectionName, keyName, WithoutLineBreaks(value))) {
+        const bool same = d.KnownToHold(sectionName, keyName, WithoutLineBreaks(value));
+        if (same || d.KnownPlace(sectionName, keyName)) {
             d.pending.push_back(Impl::Pending{section, key, value});
+            d.pendingChanges = d.pendingChanges || !same;
             return;
         }
-        d.Materialize();
     }
+    if (d.known || d.saved)
+        d.Materialize();
     d.Write(section, key, value);
 }
 
@@ -920,7 +1021,7 @@ bool ProfileFile::Dirty() const
 
 std::string ProfileFile::Serialize() const
 {
-    if (impl_->known)
+    if (impl_->known || impl_->saved)
         impl_->Materialize();
     const Impl& d = *impl_;
     std::string out;
@@ -962,13 +1063,33 @@ bool ProfileFile::Flush()
         return true;
     // Writes that leave the bytes as they are cost no rewrite while the file is still the
     // version that was read; a save that could not happen still fails.
-    if (d.known) {
-        if (StampOf(d.path) == d.known->stamp && KeepFile(d.path)) {
+    if (d.known && StampOf(d.path) == d.known->stamp) {
+        if (!d.pendingChanges && KeepFile(d.path)) {
             d.dirty = false;
             return true;
         }
-        d.Materialize();
+        // The bytes are read, but not parsed: the summary tells where the writes go.
+        std::string bytes;
+        std::optional<FileStamp> read;
+        std::optional<std::string> out;
+        if (d.pendingChanges && ReadWholeFile(d.path, bytes, read) == Loaded::Bytes && read == d.known->stamp)
+            out = d.Spliced(bytes);
+        if (out) {
+            bytes = std::string();
+            const bool spliced = SaveFile(d.path, *out, 0666 & ~CurrentUmask());
+            ForgetSummary(d.path);
+            if (!spliced)
+                return false;
+            d.known.reset();
+            d.pending.clear();
+            d.pendingChanges = false;
+            d.saved = std::move(out);
+            d.dirty = false;
+            return true;
+        }
     }
+    if (d.known)
+        d.Materialize();
     if (d.unreadable)
         return false;
     if (d.stamp && d.Unchanged() && StampOf(d.path) == d.stamp && KeepFile(d.path)) {

@@ -691,6 +691,82 @@ TEST_F(ProfileUnchanged, WhatIsNotTheSameBytesIsSavedAsEver)
     }
 }
 
+TEST_F(ProfileUnchanged, WritesWhosePlacesAnEarlierReadFoundGoWhereTheParsedFileHasThem)
+{
+    const std::string file =
+        "; mine\r\n[a]\r\nx=1\r\n; end of a\r\n\r\n[B]\r\ny = 2\r\n[empty]\r\n[a]\r\nx=second\r\n"
+        "[last]\r\nz=3\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::array<std::string, 3>> writes;
+    };
+    const std::vector<Case> cases = {
+        {"a value", file, {{"a", "x", "9"}}},
+        {"a value, names in other case", file, {{" A ", "X", "9"}}},
+        {"a line with blanks", file, {{"b", "Y", "2"}}},
+        {"the same key twice", file, {{"a", "x", "8"}, {"A", "x", "9"}}},
+        {"new keys after the last entry", file, {{"a", "n", "1"}, {"a", "m", "2"}, {"A", "N", "3"}}},
+        {"a new key in an empty section", file, {{"empty", "n", "1"}}},
+        {"a new key in the last section", file, {{"last", "n", "1"}}},
+        {"new sections at the end",
+         file,
+         {{"new", "k", "1"}, {"other", "k", "2"}, {"NEW", "K", "3"}, {"New", "j", "4"}}},
+        {"all of it",
+         file,
+         {{"new", "k", "1"},
+          {"last", "z", "4"},
+          {"a", "n", "1"},
+          {"b", "y", "5"},
+          {"a", "x", "1"},
+          {"empty", "n", "2"}}},
+        {"with a mark", kMark + file, {{"a", "x", "9"}, {"a", "n", "1"}, {"new", "k", "1"}}},
+        {"a value with a line break", file, {{"a", "x", "1\r\n[evil]"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("a.ini");
+        WriteSettled(path, c.bytes);
+        {
+            ProfileFile load(path);
+            for (const auto& [section, key, value] : c.writes)
+                load.Read(section, key);
+        }
+        const FileStamp before = *tirl::win::StampOf(path);
+        ProfileFile close(path);
+        for (const auto& [section, key, value] : c.writes)
+            close.Write(section, key, value);
+        ASSERT_TRUE(close.Flush()) << c.name;
+        const std::string expected = WithWrites(c.bytes, c.writes);
+        EXPECT_EQ(dir.Read("a.ini"), expected) << c.name;
+        EXPECT_NE(tirl::win::StampOf(path)->inode, before.inode) << c.name;
+        EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"a.ini"}) << c.name;
+        // The object goes on from what it saved.
+        EXPECT_EQ(close.Serialize(), expected) << c.name;
+        EXPECT_EQ(close.Read(c.writes.back()[0], c.writes.back()[1]),
+                  tirl::win::ProfileValueAsRead(c.writes.back()[2]))
+            << c.name;
+        close.Write("a", "x", "after");
+        ASSERT_TRUE(close.Flush()) << c.name;
+        EXPECT_EQ(dir.Read("a.ini"), WithWrites(expected, {{"a", "x", "after"}})) << c.name;
+    }
+}
+
+TEST_F(ProfileUnchanged, AWriteThatChangesTheFileWaitsAndReadsSeeIt)
+{
+    TempDir dir;
+    const std::string path = dir.File("Key.ini");
+    WriteSettled(path, kKeys);
+    ReadKeys(path);
+    ProfileFile close(path);
+    close.Write("volumn", "0", "7");
+    EXPECT_EQ(close.Read("volumn", "0"), "7");
+    EXPECT_EQ(close.Read("key", "0"), "a.wav");
+    ASSERT_TRUE(close.Flush());
+    EXPECT_EQ(dir.Read("Key.ini"), WithWrites(kKeys, {{"volumn", "0", "7"}}));
+}
+
 TEST_F(ProfileUnchanged, AFileChangedBehindOurBackIsReadAgain)
 {
     const std::string edited = "; mine\r\n[key]\r\n0=b.wav\r\n1=\r\n[volumn]\r\n0=50\r\n1=100\r\n";
@@ -741,11 +817,15 @@ TEST_F(ProfileUnchanged, AFileChangedBehindOurBackIsReadAgain)
             c.edit(path);
             if (!whileOpen)
                 close.emplace(path);
-            for (const auto& [section, key, value] : kSameKeys)
+            // One value changes: its place was found by the load, so the bytes would be
+            // spliced, were they still the ones that the load read.
+            auto writes = kSameKeys;
+            writes.push_back({"volumn", "1", "7"});
+            for (const auto& [section, key, value] : writes)
                 close->Write(section, key, value);
             ASSERT_TRUE(close->Flush()) << name;
             // Our writes win, over what the editor left: nothing of theirs else is lost.
-            EXPECT_EQ(dir.Read("Key.ini"), WithWrites(c.after.value_or(""), kSameKeys)) << name;
+            EXPECT_EQ(dir.Read("Key.ini"), WithWrites(c.after.value_or(""), writes)) << name;
             EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"Key.ini"}) << name;
         }
 }
