@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 namespace tirl::win {
 
@@ -40,6 +42,24 @@ struct FileStamp
 FileStamp StampOf(const struct stat& st);
 // Of the file that `path` names, symbolic links followed; nothing for a missing one.
 std::optional<FileStamp> StampOf(const std::string& path);
+
+// A part of what SaveSpliced writes: `length` bytes of the file at `from`, or (with no
+// length) `bytes`.
+struct Piece
+{
+    int64_t from = 0;
+    int64_t length = 0;
+    std::string_view bytes;
+};
+enum class SpliceSaved
+{
+    Yes,
+    No,        // failed; the file is as it was
+    NotThisWay // the file is not at `stamp` (any more), or must be written in place
+};
+// Saves as SaveFile does, the new content made of runs of the file as it is and new bytes,
+// copied without passing through this process, as long as the file keeps `stamp`.
+SpliceSaved SaveSpliced(const std::string& path, const std::vector<Piece>& pieces, const FileStamp& stamp);
 
 // True when SaveFile(path, ...) may succeed, found out without changing anything: the
 // file is a writable regular file, or it is missing and its folder takes new files.

@@ -534,8 +534,8 @@ struct ProfileFile::Impl
     };
     std::vector<Pending> pending;
     bool pendingChanges = false; // some of them change the file, where the summary tells
-    // Saved by splicing the writes into the file's bytes: these, parsed once needed.
-    std::optional<std::string> saved;
+    // Saved by splicing the writes into the file's runs: it is read once needed.
+    bool readAgain = false;
 
     // The names by which the tables find sections and keys.
     auto SectionNameOf() const
@@ -579,10 +579,10 @@ struct ProfileFile::Impl
     // Reads the file after all, then makes the writes that waited.
     void Materialize()
     {
-        if (saved) {
-            Load(std::move(*saved));
-            saved.reset();
-            written = true; // the bytes that we saved, not the file's as read
+        if (readAgain) {
+            readAgain = false;
+            ReadFile();
+            written = true; // nothing to vouch for: read after our own save
             return;
         }
         known.reset();
@@ -614,7 +614,12 @@ struct ProfileFile::Impl
     // the summary knows it) where the summary tells their places: a value replaced where
     // its line stands, a new key after the last entry of its section, a new section at the
     // end, as the parsed file would have them.
-    std::optional<std::string> Spliced(const std::string& bytes) const
+    struct Splice
+    {
+        std::vector<std::string> texts;
+        std::vector<Piece> pieces; // runs of the file and the texts
+    };
+    std::optional<Splice> Spliced() const
     {
         struct Edit
         {
@@ -628,6 +633,8 @@ struct ProfileFile::Impl
         std::unordered_map<std::string, size_t> sectionAt; // lower name → new section
         std::vector<Edit> sectionKeys;
         std::unordered_map<std::string, size_t> sectionKeyAt;
+        if (!known->verbatim || known->markSize == SIZE_MAX)
+            return std::nullopt;
         for (const Pending& w : pending) {
             const std::string sectionName = NormalName(w.section), keyName = NormalName(w.key);
             const std::string value = WithoutLineBreaks(w.value);
@@ -657,29 +664,40 @@ struct ProfileFile::Impl
                 sectionKeys[it->second].value = value;
             }
         }
-        const size_t mark = known->markSize;
+        const auto mark = static_cast<int64_t>(known->markSize);
         std::stable_sort(edits.begin(), edits.end(),
                          [](const Edit& a, const Edit& b) { return a.at < b.at; });
-        size_t total = bytes.size();
+        Splice splice;
+        splice.texts.reserve(edits.size() + 1);
         for (const Edit& e : edits)
-            total += e.name.size() + e.value.size() + 3;
-        std::string out;
-        out.reserve(total);
-        uint64_t at = 0;
-        for (const Edit& e : edits) {
-            if (mark + e.at + e.length > bytes.size())
-                return std::nullopt;
-            out.append(bytes, at, mark + e.at - at);
-            out.append(e.name).append("=").append(e.value).append(e.end);
-            at = mark + e.at + e.length;
-        }
-        out.append(bytes, at);
+            splice.texts.push_back(e.name + "=" + e.value + e.end);
+        std::string tail;
         for (const auto& [sectionName, keys] : newSections) {
-            out.append("[").append(sectionName).append("]\r\n");
+            tail.append("[").append(sectionName).append("]\r\n");
             for (size_t k : keys)
-                out.append(sectionKeys[k].name).append("=").append(sectionKeys[k].value).append("\r\n");
+                tail.append(sectionKeys[k].name).append("=").append(sectionKeys[k].value).append("\r\n");
         }
-        return out;
+        splice.texts.push_back(std::move(tail));
+        int64_t at = 0;
+        auto copy = [&](int64_t to) {
+            if (to > at)
+                splice.pieces.push_back(Piece{at, to - at, {}});
+            at = std::max(at, to);
+        };
+        for (size_t i = 0; i < edits.size(); ++i) {
+            const int64_t from = mark + static_cast<int64_t>(edits[i].at);
+            if (from < at)
+                return std::nullopt;
+            copy(from);
+            splice.pieces.push_back(Piece{0, 0, splice.texts[i]});
+            at = from + static_cast<int64_t>(edits[i].length);
+        }
+        copy(known->stamp.size);
+        if (at != known->stamp.size)
+            return std::nullopt;
+        if (!splice.texts.back().empty())
+            splice.pieces.push_back(Piece{0, 0, splice.texts.back()});
+        return splice;
     }
 
     // Whether a save would write back the very bytes that were read.
@@ -974,7 +992,7 @@ std::optional<std::string> ProfileFile::Read(const std::string& section, const s
         if (const Lookup* l = d.known->Find(LookupName(sectionName, keyName)))
             return l->value;
     }
-    if (d.known || d.saved)
+    if (d.known || d.readAgain)
         d.Materialize();
     const uint32_t s = d.FindSection(sectionName);
     const uint32_t k = s == kNone ? kNone : d.FindKey(s, keyName);
@@ -999,7 +1017,7 @@ void ProfileFile::Write(const std::string& section, const std::string& key, cons
             return;
         }
     }
-    if (d.known || d.saved)
+    if (d.known || d.readAgain)
         d.Materialize();
     d.Write(section, key, value);
 }
@@ -1021,7 +1039,7 @@ bool ProfileFile::Dirty() const
 
 std::string ProfileFile::Serialize() const
 {
-    if (impl_->known || impl_->saved)
+    if (impl_->known || impl_->readAgain)
         impl_->Materialize();
     const Impl& d = *impl_;
     std::string out;
@@ -1068,22 +1086,19 @@ bool ProfileFile::Flush()
             d.dirty = false;
             return true;
         }
-        // The bytes are read, but not parsed: the summary tells where the writes go.
-        std::string bytes;
-        std::optional<FileStamp> read;
-        std::optional<std::string> out;
-        if (d.pendingChanges && ReadWholeFile(d.path, bytes, read) == Loaded::Bytes && read == d.known->stamp)
-            out = d.Spliced(bytes);
-        if (out) {
-            bytes = std::string();
-            const bool spliced = SaveFile(d.path, *out, 0666 & ~CurrentUmask());
+        // The file is neither read nor parsed: the summary tells where the writes go, and
+        // the rest is copied as it stands.
+        const std::optional<Impl::Splice> splice = d.Spliced();
+        const SpliceSaved saved =
+            splice ? SaveSpliced(d.path, splice->pieces, d.known->stamp) : SpliceSaved::NotThisWay;
+        if (saved != SpliceSaved::NotThisWay) {
             ForgetSummary(d.path);
-            if (!spliced)
+            if (saved == SpliceSaved::No)
                 return false;
             d.known.reset();
             d.pending.clear();
             d.pendingChanges = false;
-            d.saved = std::move(out);
+            d.readAgain = true;
             d.dirty = false;
             return true;
         }

@@ -753,6 +753,38 @@ TEST_F(ProfileUnchanged, WritesWhosePlacesAnEarlierReadFoundGoWhereTheParsedFile
     }
 }
 
+TEST_F(ProfileUnchanged, ASplicedSaveKeepsHardLinksAndSymbolicLinks)
+{
+    TempDir dir;
+    const std::string path = dir.File("Key.ini");
+    WriteSettled(dir.File("real.ini"), kKeys);
+    fs::create_symlink("real.ini", path);
+    ASSERT_EQ(::link(dir.File("real.ini").c_str(), dir.File("other.ini").c_str()), 0);
+    ASSERT_TRUE(Settle(dir.File("real.ini")));
+    ReadKeys(path);
+    const ino_t inode = InodeOf(dir.File("real.ini"));
+    ProfileFile close(path);
+    close.Write("volumn", "0", "7");
+    ASSERT_TRUE(close.Flush());
+    const std::string expected = WithWrites(kKeys, {{"volumn", "0", "7"}});
+    EXPECT_EQ(dir.Read("real.ini"), expected);
+    EXPECT_EQ(dir.Read("other.ini"), expected);
+    EXPECT_EQ(InodeOf(dir.File("real.ini")), inode);
+    EXPECT_EQ(LinkText(path), "real.ini");
+
+    // Without the hard link, the spliced save replaces the target of the link.
+    fs::remove(dir.File("other.ini"));
+    ASSERT_TRUE(Settle(dir.File("real.ini")));
+    ReadKeys(path);
+    ProfileFile again(path);
+    again.Write("volumn", "0", "8");
+    ASSERT_TRUE(again.Flush());
+    EXPECT_EQ(dir.Read("real.ini"), WithWrites(kKeys, {{"volumn", "0", "8"}}));
+    EXPECT_NE(InodeOf(dir.File("real.ini")), inode);
+    EXPECT_EQ(LinkText(path), "real.ini");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"Key.ini", "real.ini"}));
+}
+
 TEST_F(ProfileUnchanged, AWriteThatChangesTheFileWaitsAndReadsSeeIt)
 {
     TempDir dir;
