@@ -15,6 +15,21 @@
 //   HugeFileLoad  before 16.3 s (8.7 s CPU), 15.2 bytes of heap per byte of the file
 //                 after  0.56-1.4 s,          3.2 bytes resident per byte
 //   HugeFileSave  before 19.0 s (5.1 s CPU)  after 0.97-1.6 s
+// The close, measured the same way (load 12-20 on 8 cores, so again far from calm), each
+// file behind 1,000,000 sections; settings.ini changes at the close, the other two do not:
+//            close (small files: 0.17-0.33 s)   peak memory
+//   before   5.09 s, 6.07 s                     136.8 MB (2.3 x the files)
+//   after    0.29 s, 0.32 s                     100.4 MB (1.7 x the files)
+// and all three files behind 100 MB of comment lines each (300 MB; small files: load 3.1 s,
+// close 0.36 s):
+//   before   load 10.9 s, close 11.25 s, 274 MB peak
+//   after    load 12.9 s, close 0.64 s,  152 MB peak
+// Before, the close read and parsed each file again and wrote and synced it whole. Now a
+// file that is, by its device, inode, size and times, the one that the load read is not
+// read again: the load's lookups tell that a write changes nothing, or where its line
+// goes; unchanged files are not written, and a changed one is saved through a temporary
+// with its unchanged runs copied inside the kernel. HugeFileClose: 0.3 ms with no value
+// changed, 63 ms (11 ms CPU) with one; before, as HugeFileSave.
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
 
@@ -22,10 +37,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +189,39 @@ void HugeFileSave(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(HugeFileSave)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The close as the program makes it: Key.ini behind 1,000,000 sections was read by the load
+// (long enough after its last change for its stamp to count), then the close writes its 40
+// keys, the values as they were (arg 0) or one of them changed (arg 1).
+void HugeFileClose(benchmark::State& state)
+{
+    tirl::test::MappedDrive folder{'B'};
+    const std::string bytes = HugeKeyIni(1000000);
+    const std::string path = folder.Host("Key.ini");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(path, std::ios::binary) << bytes;
+        struct stat st;
+        ::stat(path.c_str(), &st);
+        std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(st.st_ctim.tv_sec + 3));
+        {
+            TIniFile load("B:\\Key.ini");
+            for (int n = 0; n < 20; ++n) {
+                benchmark::DoNotOptimize(load.ReadString("key", IntToStr(n), ""));
+                benchmark::DoNotOptimize(load.ReadInteger("volumn", IntToStr(n), 100));
+            }
+        }
+        state.ResumeTiming();
+        TIniFile ini("B:\\Key.ini");
+        for (int n = 0; n < 20; ++n) {
+            ini.WriteString("key", IntToStr(n), "");
+            ini.WriteInteger("volumn", IntToStr(n), n == 7 && state.range(0) == 1 ? 43 : 42);
+        }
+        ini.UpdateFile();
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(HugeFileClose)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
