@@ -275,9 +275,8 @@ bool CopyRun(int from, int64_t at, int64_t length, int to, int64_t& done)
                 return false;
             in += n > 0 ? n : 0;
             out += n > 0 ? n : 0;
-        } else if (n > 0) {
-            // copy_file_range moved both offsets.
         }
+        // copy_file_range moves both offsets itself.
         if (n <= 0)
             return false; // also a file that got shorter
         length -= n;
