@@ -571,11 +571,11 @@ protected:
     // Waits until the file's last change is older than the settle time.
     static bool Settle(const std::string& path)
     {
-        const FileStamp changed = *tirl::win::StampOf(path);
-        for (int i = 0; i < 500; ++i) {
+        const std::optional<FileStamp> changed = tirl::win::StampOf(path);
+        for (int i = 0; changed && i < 500; ++i) {
             timespec now;
             ::clock_gettime(CLOCK_REALTIME, &now);
-            if (int64_t(now.tv_sec) * 1000000000 + now.tv_nsec > changed.changed + 2 * kSettle)
+            if (int64_t(now.tv_sec) * 1000000000 + now.tv_nsec > changed->changed + 2 * kSettle)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -783,6 +783,36 @@ TEST_F(ProfileUnchanged, ASplicedSaveKeepsHardLinksAndSymbolicLinks)
     EXPECT_NE(InodeOf(dir.File("real.ini")), inode);
     EXPECT_EQ(LinkText(path), "real.ini");
     EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"Key.ini", "real.ini"}));
+}
+
+TEST_F(ProfileUnchanged, ASharedInstallIsStillWrittenInPlace)
+{
+    // The folder takes no new file, so there is no temporary to splice into.
+    TempDir dir;
+    fs::create_directory(dir.File("app"));
+    const std::string path = dir.File("app/Key.ini");
+    dir.Write("app/Key.ini", kKeys);
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(dir.File("app").c_str(), 0555);
+    const ino_t inode = InodeOf(path);
+    int rc = InChild([&] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            return 100;
+        if (!Settle(path))
+            return 2;
+        ReadKeys(path);
+        ProfileFile close(path);
+        close.Write("volumn", "0", "7");
+        return close.Flush() ? 0 : 1;
+    });
+    ::chmod(dir.File("app").c_str(), 0755);
+    ASSERT_NE(rc, 100) << "could not become nobody";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(dir.Read("app/Key.ini"), WithWrites(kKeys, {{"volumn", "0", "7"}}));
+    EXPECT_EQ(InodeOf(path), inode);
+    EXPECT_EQ(FilesIn(dir.File("app")), std::set<std::string>{"Key.ini"});
 }
 
 TEST_F(ProfileUnchanged, AWriteThatChangesTheFileWaitsAndReadsSeeIt)
