@@ -15,21 +15,22 @@
 //   HugeFileLoad  before 16.3 s (8.7 s CPU), 15.2 bytes of heap per byte of the file
 //                 after  0.56-1.4 s,          3.2 bytes resident per byte
 //   HugeFileSave  before 19.0 s (5.1 s CPU)  after 0.97-1.6 s
-// The close, measured the same way (load 12-20 on 8 cores, so again far from calm), each
-// file behind 1,000,000 sections; settings.ini changes at the close, the other two do not:
-//            close (small files: 0.17-0.33 s)   peak memory
-//   before   5.09 s, 6.07 s                     136.8 MB (2.3 x the files)
-//   after    0.29 s, 0.32 s                     100.4 MB (1.7 x the files)
-// and all three files behind 100 MB of comment lines each (300 MB; small files: load 3.1 s,
-// close 0.36 s):
-//   before   load 10.9 s, close 11.25 s, 274 MB peak
-//   after    load 12.9 s, close 0.64 s,  152 MB peak
+// The close, measured the same way but calmer (load 2.6-5.9, other builds running), two runs
+// each, every file behind 1,000,000 sections; settings.ini changes at the close, the other
+// two do not:
+//            small files: load, close     huge files: load, close     peak memory
+//   before   2.59-2.80 s, 0.32-0.41 s     3.90-4.92 s, 2.11-2.60 s    136.5 MB (2.3 x the files)
+//   after    2.24 s,      0.10-0.11 s     4.11-4.25 s, 0.18 s         100.2 MB (1.7 x the files)
+// Files changed less than 2 s before the start are read again and saved as before (close
+// 1.52 s, 136.7 MB). All three files behind 100 MB of comment lines each (300 MB), once:
+//   before   small: load 2.25 s, close 0.11 s   huge: load 4.86 s, close 5.45 s, 274.6 MB
+//   after    small: load 2.29 s, close 0.09 s   huge: load 4.69 s, close 0.29 s, 151.6 MB
 // Before, the close read and parsed each file again and wrote and synced it whole. Now a
 // file that is, by its device, inode, size and times, the one that the load read is not
 // read again: the load's lookups tell that a write changes nothing, or where its line
 // goes; unchanged files are not written, and a changed one is saved through a temporary
-// with its unchanged runs copied inside the kernel. HugeFileClose: 0.3 ms with no value
-// changed, 63 ms (11 ms CPU) with one; before, as HugeFileSave.
+// with its unchanged runs copied inside the kernel. HugeFileClose: 0.17 ms with no value
+// changed, 41 ms (11 ms CPU) with one; before, as HugeFileSave (0.70 s at that time).
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
 
