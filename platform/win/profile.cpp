@@ -433,6 +433,7 @@ struct Summary
     bool verbatim = false; // the bytes are what a save of the file unchanged would write
     size_t markSize = 0;   // the bytes before the text; nothing is known of UTF-16 files' places
     std::unordered_map<std::string, Lookup> lookups;
+    size_t bytes = 0; // held by the lookups, about
 
     const Lookup* Find(const std::string& name) const
     {
@@ -443,6 +444,14 @@ struct Summary
 
 // Enough for a load operation of the program; a file read for more is not kept.
 constexpr size_t kMaxLookups = 4096;
+constexpr size_t kMaxLookupBytes = 1 << 20;
+
+// About the memory that a lookup holds: its names and its line, which the value and the
+// name repeat at most.
+size_t LookupSize(std::string_view section, std::string_view key, size_t lineLength)
+{
+    return 2 * (section.size() + key.size() + 1) + 3 * lineLength;
+}
 constexpr size_t kMaxSummaries = 8;
 
 std::mutex summariesLock;
@@ -469,9 +478,12 @@ void KeepSummary(std::shared_ptr<Summary> summary)
     std::lock_guard<std::mutex> lock(summariesLock);
     for (const auto& s : summaries)
         if (s->path == summary->path && s->stamp == summary->stamp)
-            for (const auto& [name, lookup] : s->lookups)
-                if (summary->lookups.size() < kMaxLookups)
-                    summary->lookups.emplace(name, lookup);
+            for (const auto& [name, lookup] : s->lookups) {
+                const size_t size = LookupSize(name, "", lookup.line.size());
+                if (summary->lookups.size() < kMaxLookups && summary->bytes + size <= kMaxLookupBytes &&
+                    summary->lookups.emplace(name, lookup).second)
+                    summary->bytes += size;
+            }
     std::erase_if(summaries, [&](const auto& s) { return s->path == summary->path; });
     summaries.push_back(std::move(summary));
     if (summaries.size() > kMaxSummaries)
@@ -524,6 +536,7 @@ struct ProfileFile::Impl
     bool written = false;
     mutable std::unordered_map<std::string, Lookup> lookups;
     mutable bool tooManyLookups = false;
+    mutable size_t lookupBytes = 0;
 
     // Not read yet: what the last reader of this version of the file found answers the
     // reads, and the writes that leave it as it is wait here.
@@ -573,6 +586,7 @@ struct ProfileFile::Impl
         stamp = unreadable ? std::nullopt : read;
         lookups.clear();
         tooManyLookups = false;
+        lookupBytes = 0;
         written = false;
     }
 
@@ -723,6 +737,11 @@ struct ProfileFile::Impl
             tooManyLookups = true;
             return;
         }
+        lookupBytes += LookupSize(section, key, k == kNone ? 0 : Line(k).size());
+        if (lookupBytes > kMaxLookupBytes) {
+            tooManyLookups = true;
+            return;
+        }
         Lookup l;
         if (k != kNone) {
             l.value = CutUtf8(EntryValue(Line(k), KeyAt(k).valueFrom), kProfileValueLimit);
@@ -748,6 +767,7 @@ struct ProfileFile::Impl
                             : encoding == Encoding::Bytes    ? 0
                                                              : SIZE_MAX;
         summary->lookups = std::move(lookups);
+        summary->bytes = lookupBytes;
         KeepSummary(std::move(summary));
     }
 
