@@ -15,6 +15,22 @@
 //   HugeFileLoad  before 16.3 s (8.7 s CPU), 15.2 bytes of heap per byte of the file
 //                 after  0.56-1.4 s,          3.2 bytes resident per byte
 //   HugeFileSave  before 19.0 s (5.1 s CPU)  after 0.97-1.6 s
+// The close, measured the same way but calmer (load 2.6-5.9, other builds running), two runs
+// each, every file behind 1,000,000 sections; settings.ini changes at the close, the other
+// two do not:
+//            small files: load, close     huge files: load, close     peak memory
+//   before   2.59-2.80 s, 0.32-0.41 s     3.90-4.92 s, 2.11-2.60 s    136.5 MB (2.3 x the files)
+//   after    2.24 s,      0.10-0.11 s     4.11-4.25 s, 0.18 s         100.2 MB (1.7 x the files)
+// Files changed less than 2 s before the start are read again and saved as before (close
+// 1.52 s, 136.7 MB). All three files behind 100 MB of comment lines each (300 MB), once:
+//   before   small: load 2.25 s, close 0.11 s   huge: load 4.86 s, close 5.45 s, 274.6 MB
+//   after    small: load 2.29 s, close 0.09 s   huge: load 4.69 s, close 0.29 s, 151.6 MB
+// Before, the close read and parsed each file again and wrote and synced it whole. Now a
+// file that is, by its device, inode, size and times, the one that the load read is not
+// read again: the load's lookups tell that a write changes nothing, or where its line
+// goes; unchanged files are not written, and a changed one is saved through a temporary
+// with its unchanged runs copied inside the kernel. HugeFileClose: 0.17 ms with no value
+// changed, 41 ms (11 ms CPU) with one; before, as HugeFileSave (0.70 s at that time).
 #include "vcl/inifiles.h"
 #include "win/winpath.h"
 
@@ -22,10 +38,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +190,39 @@ void HugeFileSave(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(HugeFileSave)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The close as the program makes it: Key.ini behind 1,000,000 sections was read by the load
+// (long enough after its last change for its stamp to count), then the close writes its 40
+// keys, the values as they were (arg 0) or one of them changed (arg 1).
+void HugeFileClose(benchmark::State& state)
+{
+    tirl::test::MappedDrive folder{'B'};
+    const std::string bytes = HugeKeyIni(1000000);
+    const std::string path = folder.Host("Key.ini");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(path, std::ios::binary) << bytes;
+        struct stat st;
+        ::stat(path.c_str(), &st);
+        std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(st.st_ctim.tv_sec + 3));
+        {
+            TIniFile load("B:\\Key.ini");
+            for (int n = 0; n < 20; ++n) {
+                benchmark::DoNotOptimize(load.ReadString("key", IntToStr(n), ""));
+                benchmark::DoNotOptimize(load.ReadInteger("volumn", IntToStr(n), 100));
+            }
+        }
+        state.ResumeTiming();
+        TIniFile ini("B:\\Key.ini");
+        for (int n = 0; n < 20; ++n) {
+            ini.WriteString("key", IntToStr(n), "");
+            ini.WriteInteger("volumn", IntToStr(n), n == 7 && state.range(0) == 1 ? 43 : 42);
+        }
+        ini.UpdateFile();
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(HugeFileClose)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "win/atomicfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,12 +35,12 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder == "." ? name : folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// From the start of the file, whatever was written before.
-bool WriteAll(int fd, const std::string& bytes)
+// At `at` (from the start of the file by default), whatever was written before.
+bool WriteAll(int fd, std::string_view bytes, off_t at = 0)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -230,36 +232,97 @@ bool CanSaveFile(const std::string& path)
            ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-bool SaveFile(const std::string& path, const std::string& bytes, int newMode)
+bool KeepFile(const std::string& path)
 {
     std::string target;
     struct stat st;
     bool exists = false;
-    if (!Examine(path, target, st, exists))
+    if (!Examine(path, target, st, exists) || !exists)
         return false;
+    RemoveStaleTemporaries(FolderOf(target), NameOf(target));
+    return true;
+}
+
+FileStamp StampOf(const struct stat& st)
+{
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return StampOf(st);
+}
+
+namespace {
+
+// Copies `length` bytes of `from` at `at` to the end of what `to` holds at `done`.
+bool CopyRun(int from, int64_t at, int64_t length, int to, int64_t& done)
+{
+    off_t in = at, out = done;
+    while (length > 0) {
+        ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(length), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            // Through our memory, a little at a time.
+            char buffer[1 << 16];
+            n = ::pread(from, buffer, static_cast<size_t>(std::min<int64_t>(length, sizeof buffer)), in);
+            if (n > 0 && !WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)), out))
+                return false;
+            in += n > 0 ? n : 0;
+            out += n > 0 ? n : 0;
+        }
+        // copy_file_range moves both offsets itself.
+        if (n <= 0)
+            return false; // also a file that got shorter
+        length -= n;
+    }
+    done = out;
+    return true;
+}
+
+enum class Saved
+{
+    Yes,
+    No,
+    InPlace // the file must be written in place
+};
+
+// The save through a temporary: `write` fills the temporary's descriptor.
+template <class Write>
+Saved SaveThroughTemporary(const std::string& path, int newMode, Write write, std::string& target)
+{
+    struct stat st;
+    bool exists = false;
+    if (!Examine(path, target, st, exists))
+        return Saved::No;
     const std::string folder = FolderOf(target);
     RemoveStaleTemporaries(folder, NameOf(target));
     if (exists && st.st_nlink > 1)
-        return WriteInPlace(target, bytes);
+        return Saved::InPlace;
 
     std::string temp = Join(folder, TemporaryPrefix(NameOf(target)) + std::to_string(::getpid()) + "-XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         // A shared install: the folder takes no new file, yet the file may be written.
         if (exists && (errno == EACCES || errno == EPERM))
-            return WriteInPlace(target, bytes);
-        return false;
+            return Saved::InPlace;
+        return Saved::No;
     }
     if (exists)
         KeepOwner(fd, st);
     // After fchown, which may clear the set-id bits.
     const mode_t mode = static_cast<mode_t>(exists ? st.st_mode & 07777 : newMode);
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = write(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return Saved::No;
     }
     // The rename itself survives a crash only once the folder is on disk.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -267,7 +330,50 @@ bool SaveFile(const std::string& path, const std::string& bytes, int newMode)
         ::fsync(dir);
         ::close(dir);
     }
-    return true;
+    return Saved::Yes;
+}
+
+} // namespace
+
+bool SaveFile(const std::string& path, const std::string& bytes, int newMode)
+{
+    std::string target;
+    const Saved saved = SaveThroughTemporary(
+        path, newMode, [&](int fd) { return WriteAll(fd, bytes); }, target);
+    return saved == Saved::InPlace ? WriteInPlace(target, bytes) : saved == Saved::Yes;
+}
+
+SpliceSaved SaveSpliced(const std::string& path, const std::vector<Piece>& pieces, const FileStamp& stamp)
+{
+    std::string target;
+    bool changed = false;
+    const Saved saved = SaveThroughTemporary(
+        path, 0,
+        [&](int fd) {
+            int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (from < 0)
+                return !(changed = true);
+            struct stat st;
+            int64_t done = 0;
+            bool ok = ::fstat(from, &st) == 0 && StampOf(st) == stamp;
+            changed = !ok;
+            for (size_t i = 0; ok && i < pieces.size(); ++i) {
+                const Piece& p = pieces[i];
+                ok = p.length > 0 ? CopyRun(from, p.from, p.length, fd, done)
+                                  : WriteAll(fd, p.bytes, static_cast<off_t>(done));
+                if (p.length == 0)
+                    done += static_cast<int64_t>(p.bytes.size());
+            }
+            // The file changed while it was copied: what we wrote may mix its versions.
+            if (ok && (::fstat(from, &st) != 0 || !(StampOf(st) == stamp)))
+                ok = !(changed = true);
+            ::close(from);
+            return ok;
+        },
+        target);
+    return saved == Saved::Yes                  ? SpliceSaved::Yes
+           : changed || saved == Saved::InPlace ? SpliceSaved::NotThisWay
+                                                : SpliceSaved::No;
 }
 
 } // namespace tirl::win

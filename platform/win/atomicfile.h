@@ -1,5 +1,10 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 namespace tirl::win {
 
@@ -17,6 +22,44 @@ namespace tirl::win {
 // failed; the old file is then as it was (a write in place that fails half-way puts the
 // old bytes back) and no temporary stays.
 bool SaveFile(const std::string& path, const std::string& bytes, int newMode);
+
+// What SaveFile(path, bytes, ...) does when the file holds `bytes` already: the same checks,
+// the same temporaries of killed saves removed, and nothing written. False where SaveFile
+// would fail before writing.
+bool KeepFile(const std::string& path);
+
+// Tells one version of a file from another without reading it. A rewrite in place changes
+// the times; a replacement, the inode; restored times still leave a new change time.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t size = 0;
+    int64_t modified = 0; // nanoseconds
+    int64_t changed = 0;  // nanoseconds, which no program can set back
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const struct stat& st);
+// Of the file that `path` names, symbolic links followed; nothing for a missing one.
+std::optional<FileStamp> StampOf(const std::string& path);
+
+// A part of what SaveSpliced writes: `length` bytes of the file at `from`, or (with no
+// length) `bytes`.
+struct Piece
+{
+    int64_t from = 0;
+    int64_t length = 0;
+    std::string_view bytes;
+};
+enum class SpliceSaved
+{
+    Yes,
+    No,        // failed; the file is as it was
+    NotThisWay // the file is not at `stamp` (any more), or must be written in place
+};
+// Saves as SaveFile does, the new content made of runs of the file as it is and new bytes,
+// copied without passing through this process, as long as the file keeps `stamp`.
+SpliceSaved SaveSpliced(const std::string& path, const std::vector<Piece>& pieces, const FileStamp& stamp);
 
 // True when SaveFile(path, ...) may succeed, found out without changing anything: the
 // file is a writable regular file, or it is missing and its folder takes new files.

@@ -4,10 +4,13 @@
 #include "win/winpath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,13 +39,26 @@ enum class Loaded
     Unreadable
 };
 
+std::atomic<int64_t> settleTime{2'000'000'000};
+
+int64_t Now()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The whole file, or why there is none. A FIFO or device is never opened for good (it could
-// block or have effects): such a path reads empty, and a save refuses it.
-Loaded ReadWholeFile(const std::string& path, std::string& bytes)
+// block or have effects): such a path reads empty, and a save refuses it. `stamp` is set
+// when the file is known to have held these bytes while it kept that stamp: it did not
+// change during the read, nor so shortly before that a change could keep its times.
+Loaded ReadWholeFile(const std::string& path, std::string& bytes, std::optional<FileStamp>& stamp)
 {
     bytes.clear();
+    stamp.reset();
     if (path.empty())
         return Loaded::Missing;
+    const int64_t start = Now();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? Loaded::Missing : Loaded::Unreadable;
@@ -56,6 +72,11 @@ Loaded ReadWholeFile(const std::string& path, std::string& bytes)
         return Loaded::Missing;
     }
     const bool read = ReadAll(fd, bytes);
+    struct stat after;
+    const FileStamp before = StampOf(st);
+    if (read && ::fstat(fd, &after) == 0 && StampOf(after) == before &&
+        std::max(before.modified, before.changed) < start - settleTime.load())
+        stamp = before;
     ::close(fd);
     return read ? Loaded::Bytes : Loaded::Unreadable;
 }
@@ -378,6 +399,97 @@ private:
     size_t count_ = 0;
 };
 
+std::string Lower(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = LowerChar(c);
+    return out;
+}
+
+// Names as a lookup is filed under: without case, the section first. A name holds no line
+// break, so none can run into the other.
+std::string LookupName(std::string_view section, std::string_view key)
+{
+    return Lower(section) + "\n" + Lower(key);
+}
+
+// What a read found in one version of a file, kept so that an object on the same version
+// later needs not read the file for it.
+struct Lookup
+{
+    std::optional<std::string> value; // as the read delivered it; nothing for a missing key
+    std::string line;                 // the key's line, as the file has it
+    std::string name;                 // the key's name, as the file spells it
+    uint64_t lineAt = 0;              // where the line starts in the text
+    std::optional<uint64_t> insertAt; // where new keys of the section go; nothing: no section
+};
+
+// The lookups made in one version of a file, told by its stamp.
+struct Summary
+{
+    std::string path;
+    FileStamp stamp;
+    bool verbatim = false; // the bytes are what a save of the file unchanged would write
+    size_t markSize = 0;   // the bytes before the text; nothing is known of UTF-16 files' places
+    std::unordered_map<std::string, Lookup> lookups;
+    size_t bytes = 0; // held by the lookups, about
+
+    const Lookup* Find(const std::string& name) const
+    {
+        auto found = lookups.find(name);
+        return found == lookups.end() ? nullptr : &found->second;
+    }
+};
+
+// Enough for a load operation of the program; a file read for more is not kept.
+constexpr size_t kMaxLookups = 4096;
+constexpr size_t kMaxLookupBytes = 1 << 20;
+
+// About the memory that a lookup holds: its names and its line, which the value and the
+// name repeat at most.
+size_t LookupSize(std::string_view section, std::string_view key, size_t lineLength)
+{
+    return 2 * (section.size() + key.size() + 1) + 3 * lineLength;
+}
+constexpr size_t kMaxSummaries = 8;
+
+std::mutex summariesLock;
+std::vector<std::shared_ptr<const Summary>> summaries; // the latest last
+
+std::shared_ptr<const Summary> KnownSummary(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(summariesLock);
+    for (const auto& s : summaries)
+        if (s->path == path)
+            return s;
+    return nullptr;
+}
+
+void ForgetSummary(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(summariesLock);
+    std::erase_if(summaries, [&](const auto& s) { return s->path == path; });
+}
+
+// Keeps `summary`, with what an earlier one of the same version knew besides.
+void KeepSummary(std::shared_ptr<Summary> summary)
+{
+    std::lock_guard<std::mutex> lock(summariesLock);
+    for (const auto& s : summaries)
+        if (s->path == summary->path && s->stamp == summary->stamp)
+            for (const auto& [name, lookup] : s->lookups) {
+                const size_t size = LookupSize(name, "", lookup.line.size());
+                if (summary->lookups.size() < kMaxLookups && summary->bytes + size <= kMaxLookupBytes &&
+                    summary->lookups.emplace(name, lookup).second)
+                    summary->bytes += size;
+            }
+    std::erase_if(summaries, [&](const auto& s) { return s->path == summary->path; });
+    summaries.push_back(std::move(summary));
+    if (summaries.size() > kMaxSummaries)
+        summaries.erase(summaries.begin());
+}
+
 } // namespace
 
 struct ProfileFile::Impl
@@ -416,6 +528,27 @@ struct ProfileFile::Impl
     mutable std::unordered_map<uint32_t, NameTable> keyNames;     // the keys of large sections
     bool unreadable = false; // the file exists but could not be read: saving it would lose it
     bool dirty = false;
+    bool verbatim = false; // every line of `text` ends in CR LF, as a save writes them
+
+    // The stamp of the file while it held `text`, when that is sure. Until something is
+    // written, the lookups made are kept for later objects on the same version of the file.
+    std::optional<FileStamp> stamp;
+    bool written = false;
+    mutable std::unordered_map<std::string, Lookup> lookups;
+    mutable bool tooManyLookups = false;
+    mutable size_t lookupBytes = 0;
+
+    // Not read yet: what the last reader of this version of the file found answers the
+    // reads, and the writes that leave it as it is wait here.
+    std::shared_ptr<const Summary> known;
+    struct Pending
+    {
+        std::string section, key, value;
+    };
+    std::vector<Pending> pending;
+    bool pendingChanges = false; // some of them change the file, where the summary tells
+    // Saved by splicing the writes into the file's runs: it is read once needed.
+    bool readAgain = false;
 
     // The names by which the tables find sections and keys.
     auto SectionNameOf() const
@@ -440,6 +573,202 @@ struct ProfileFile::Impl
         inserted.clear();
         keyNames.clear();
         dirty = false;
+        verbatim = false;
+    }
+
+    void ReadFile()
+    {
+        std::string bytes;
+        std::optional<FileStamp> read;
+        const Loaded loaded = ReadWholeFile(path, bytes, read);
+        unreadable = loaded == Loaded::Unreadable;
+        Load(std::move(bytes));
+        stamp = unreadable ? std::nullopt : read;
+        lookups.clear();
+        tooManyLookups = false;
+        lookupBytes = 0;
+        written = false;
+    }
+
+    // Reads the file after all, then makes the writes that waited.
+    void Materialize()
+    {
+        if (readAgain) {
+            readAgain = false;
+            ReadFile();
+            written = true; // nothing to vouch for: read after our own save
+            return;
+        }
+        known.reset();
+        pendingChanges = false;
+        std::vector<Pending> writes;
+        writes.swap(pending);
+        const bool wasDirty = dirty;
+        ReadFile();
+        for (const Pending& w : writes)
+            Write(w.section, w.key, w.value);
+        dirty = wasDirty;
+    }
+
+    // Whether the file's version is known and `section`/`key` would stay as they are when
+    // given `value`.
+    bool KnownToHold(const std::string& section, const std::string& key, const std::string& value) const
+    {
+        const Lookup* l = known->Find(LookupName(section, key));
+        return l && l->value && known->verbatim && l->line == l->name + "=" + value;
+    }
+
+    // Whether the summary tells where a write of `section`/`key` goes in the file's bytes.
+    bool KnownPlace(const std::string& section, const std::string& key) const
+    {
+        return known->verbatim && known->markSize != SIZE_MAX && known->Find(LookupName(section, key));
+    }
+
+    // The bytes that a save writes after the writes that wait, made to `bytes` (the file as
+    // the summary knows it) where the summary tells their places: a value replaced where
+    // its line stands, a new key after the last entry of its section, a new section at the
+    // end, as the parsed file would have them.
+    struct Splice
+    {
+        std::vector<std::string> texts;
+        std::vector<Piece> pieces; // runs of the file and the texts
+    };
+    std::optional<Splice> Spliced() const
+    {
+        struct Edit
+        {
+            uint64_t at, length;
+            std::string name, value, end; // the line that replaces [at, at + length)
+        };
+        std::vector<Edit> edits;
+        std::unordered_map<uint64_t, size_t> replaced;   // line start → edit
+        std::unordered_map<std::string, size_t> newKeys; // lookup name → edit
+        std::vector<std::pair<std::string, std::vector<size_t>>> newSections;
+        std::unordered_map<std::string, size_t> sectionAt; // lower name → new section
+        std::vector<Edit> sectionKeys;
+        std::unordered_map<std::string, size_t> sectionKeyAt;
+        if (!known->verbatim || known->markSize == SIZE_MAX)
+            return std::nullopt;
+        for (const Pending& w : pending) {
+            const std::string sectionName = NormalName(w.section), keyName = NormalName(w.key);
+            const std::string value = WithoutLineBreaks(w.value);
+            const std::string name = LookupName(sectionName, keyName);
+            const Lookup* l = known->Find(name);
+            if (!l)
+                return std::nullopt;
+            if (l->value) {
+                auto [it, fresh] = replaced.emplace(l->lineAt, edits.size());
+                if (fresh)
+                    edits.push_back(Edit{l->lineAt, l->line.size(), l->name, value, ""});
+                edits[it->second].value = value;
+            } else if (l->insertAt) {
+                auto [it, fresh] = newKeys.emplace(name, edits.size());
+                if (fresh)
+                    edits.push_back(Edit{*l->insertAt, 0, keyName, value, "\r\n"});
+                edits[it->second].value = value;
+            } else {
+                auto [section, freshSection] = sectionAt.emplace(Lower(sectionName), newSections.size());
+                if (freshSection)
+                    newSections.push_back({sectionName, {}});
+                auto [it, fresh] = sectionKeyAt.emplace(name, sectionKeys.size());
+                if (fresh) {
+                    sectionKeys.push_back(Edit{0, 0, keyName, value, "\r\n"});
+                    newSections[section->second].second.push_back(it->second);
+                }
+                sectionKeys[it->second].value = value;
+            }
+        }
+        const auto mark = static_cast<int64_t>(known->markSize);
+        std::stable_sort(edits.begin(), edits.end(),
+                         [](const Edit& a, const Edit& b) { return a.at < b.at; });
+        Splice splice;
+        splice.texts.reserve(edits.size() + 1);
+        for (const Edit& e : edits)
+            splice.texts.push_back(e.name + "=" + e.value + e.end);
+        std::string tail;
+        for (const auto& [sectionName, keys] : newSections) {
+            tail.append("[").append(sectionName).append("]\r\n");
+            for (size_t k : keys)
+                tail.append(sectionKeys[k].name).append("=").append(sectionKeys[k].value).append("\r\n");
+        }
+        splice.texts.push_back(std::move(tail));
+        int64_t at = 0;
+        auto copy = [&](int64_t to) {
+            if (to > at)
+                splice.pieces.push_back(Piece{at, to - at, {}});
+            at = std::max(at, to);
+        };
+        for (size_t i = 0; i < edits.size(); ++i) {
+            const int64_t from = mark + static_cast<int64_t>(edits[i].at);
+            if (from < at)
+                return std::nullopt;
+            copy(from);
+            splice.pieces.push_back(Piece{0, 0, splice.texts[i]});
+            at = from + static_cast<int64_t>(edits[i].length);
+        }
+        copy(known->stamp.size);
+        if (at != known->stamp.size)
+            return std::nullopt;
+        if (!splice.texts.back().empty())
+            splice.pieces.push_back(Piece{0, 0, splice.texts.back()});
+        return splice;
+    }
+
+    // Whether a save would write back the very bytes that were read.
+    bool Unchanged() const
+    {
+        if (!verbatim)
+            return false;
+        size_t at = 0;
+        bool same = true;
+        EachLine([&](std::string_view line) {
+            same = same && at + line.size() + 2 <= text.size() && text.compare(at, line.size(), line) == 0 &&
+                   text.compare(at + line.size(), 2, "\r\n") == 0;
+            at += line.size() + 2;
+        });
+        return same && at == text.size();
+    }
+
+    void Remember(const std::string& section, const std::string& key, uint32_t s, uint32_t k) const
+    {
+        if (!stamp || written || tooManyLookups)
+            return;
+        if (lookups.size() >= kMaxLookups) {
+            tooManyLookups = true;
+            return;
+        }
+        lookupBytes += LookupSize(section, key, k == kNone ? 0 : Line(k).size());
+        if (lookupBytes > kMaxLookupBytes) {
+            tooManyLookups = true;
+            return;
+        }
+        Lookup l;
+        if (k != kNone) {
+            l.value = CutUtf8(EntryValue(Line(k), KeyAt(k).valueFrom), kProfileValueLimit);
+            l.line = Line(k);
+            l.name = KeyAt(k).name;
+            l.lineAt = lines[k];
+        }
+        if (s != kNone)
+            l.insertAt = sections[s].insertAt < fileLines ? lines[sections[s].insertAt] : text.size();
+        lookups.emplace(LookupName(section, key), std::move(l));
+    }
+
+    // For later objects on the file, while it stays as it was read.
+    void Publish() const
+    {
+        if (known || !stamp || written || unreadable || tooManyLookups || lookups.empty())
+            return;
+        auto summary = std::make_shared<Summary>();
+        summary->path = path;
+        summary->stamp = *stamp;
+        summary->verbatim = verbatim;
+        summary->markSize = encoding == Encoding::Utf8Marked ? kByteOrderMark.size()
+                            : encoding == Encoding::Bytes    ? 0
+                                                             : SIZE_MAX;
+        summary->lookups = std::move(lookups);
+        summary->bytes = lookupBytes;
+        KeepSummary(std::move(summary));
     }
 
     void Load(std::string bytes)
@@ -477,6 +806,7 @@ struct ProfileFile::Impl
             return;
         }
         lines.reserve(count);
+        verbatim = true;
         for (size_t at = 0; at < n;) {
             lines.push_back(at);
             size_t end = at;
@@ -484,6 +814,8 @@ struct ProfileFile::Impl
                 ++end;
             if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
                 ++end;
+            else
+                verbatim = false;
             at = end + 1;
         }
         fileLines = static_cast<uint32_t>(lines.size());
@@ -597,6 +929,34 @@ struct ProfileFile::Impl
         return kNone;
     }
 
+    void Write(const std::string& section, const std::string& key, const std::string& value)
+    {
+        dirty = true;
+        written = true;
+        const std::string sectionName = NormalName(section);
+        const std::string keyName = NormalName(key);
+        const std::string cleanValue = WithoutLineBreaks(value);
+        uint32_t s = FindSection(sectionName);
+        if (s == kNone) {
+            s = static_cast<uint32_t>(sections.size());
+            const uint32_t header = Append(Store("[" + sectionName + "]", sectionName.size()));
+            sections.push_back(Section{header, header + 1, header + 1});
+            sectionNames.Add(s, SectionNameOf());
+        }
+        const uint32_t k = FindKey(s, keyName);
+        if (k != kNone) {
+            // The key keeps the spelling it has in the file; only its value changes.
+            const std::string name(KeyAt(k).name);
+            lines[k] = Store(name + "=" + cleanValue, name.size());
+            return;
+        }
+        const uint32_t line = Append(Store(keyName + "=" + cleanValue, keyName.size()));
+        inserted[s].push_back(line);
+        auto keys = keyNames.find(s);
+        if (keys != keyNames.end())
+            keys->second.Add(line, KeyNameOf());
+    }
+
     // Every line in the order of the file.
     template <class Put> void EachLine(Put put) const
     {
@@ -621,59 +981,70 @@ struct ProfileFile::Impl
 ProfileFile::ProfileFile(std::string hostPath) : impl_(std::make_unique<Impl>())
 {
     impl_->path = std::move(hostPath);
-    std::string bytes;
-    Loaded loaded = ReadWholeFile(impl_->path, bytes);
-    impl_->unreadable = loaded == Loaded::Unreadable;
-    if (loaded == Loaded::Bytes)
-        impl_->Load(std::move(bytes));
+    // A version of the file that an earlier object read needs no reading again.
+    if (auto known = KnownSummary(impl_->path)) {
+        if (StampOf(impl_->path) == known->stamp) {
+            impl_->known = std::move(known);
+            return;
+        }
+    }
+    impl_->ReadFile();
 }
 
-ProfileFile::~ProfileFile() = default;
+ProfileFile::~ProfileFile()
+{
+    impl_->Publish();
+}
 
 void ProfileFile::Parse(const std::string& bytes)
 {
+    impl_->known.reset();
+    impl_->pending.clear();
     impl_->Load(bytes);
+    impl_->stamp.reset(); // not the file's bytes
 }
 
 std::optional<std::string> ProfileFile::Read(const std::string& section, const std::string& key) const
 {
-    const uint32_t s = impl_->FindSection(NormalName(section));
-    if (s == kNone)
-        return std::nullopt;
-    const uint32_t k = impl_->FindKey(s, NormalName(key));
+    Impl& d = *impl_;
+    const std::string sectionName = NormalName(section), keyName = NormalName(key);
+    if (d.known && !d.pendingChanges) {
+        if (const Lookup* l = d.known->Find(LookupName(sectionName, keyName)))
+            return l->value;
+    }
+    if (d.known || d.readAgain)
+        d.Materialize();
+    const uint32_t s = d.FindSection(sectionName);
+    const uint32_t k = s == kNone ? kNone : d.FindKey(s, keyName);
+    d.Remember(sectionName, keyName, s, k);
     if (k == kNone)
         return std::nullopt;
-    return CutUtf8(EntryValue(impl_->Line(k), impl_->KeyAt(k).valueFrom), kProfileValueLimit);
+    return CutUtf8(EntryValue(d.Line(k), d.KeyAt(k).valueFrom), kProfileValueLimit);
 }
 
 void ProfileFile::Write(const std::string& section, const std::string& key, const std::string& value)
 {
     Impl& d = *impl_;
-    // Any write makes the next Flush() rewrite the file, also when the text stays the same,
-    // so a save into a folder that cannot be written always reports it.
+    // Any write makes the next Flush() save, also when the text stays the same, so a save
+    // into a folder that cannot be written always reports it.
     d.dirty = true;
-    const std::string sectionName = NormalName(section);
-    const std::string keyName = NormalName(key);
-    const std::string cleanValue = WithoutLineBreaks(value);
-    uint32_t s = d.FindSection(sectionName);
-    if (s == kNone) {
-        s = static_cast<uint32_t>(d.sections.size());
-        const uint32_t header = d.Append(d.Store("[" + sectionName + "]", sectionName.size()));
-        d.sections.push_back(Impl::Section{header, header + 1, header + 1});
-        d.sectionNames.Add(s, d.SectionNameOf());
+    if (d.known) {
+        const std::string sectionName = NormalName(section), keyName = NormalName(key);
+        const bool same = d.KnownToHold(sectionName, keyName, WithoutLineBreaks(value));
+        if (same || d.KnownPlace(sectionName, keyName)) {
+            d.pending.push_back(Impl::Pending{section, key, value});
+            d.pendingChanges = d.pendingChanges || !same;
+            return;
+        }
     }
-    const uint32_t k = d.FindKey(s, keyName);
-    if (k != kNone) {
-        // The key keeps the spelling it has in the file; only its value changes.
-        const std::string name(d.KeyAt(k).name);
-        d.lines[k] = d.Store(name + "=" + cleanValue, name.size());
-        return;
-    }
-    const uint32_t line = d.Append(d.Store(keyName + "=" + cleanValue, keyName.size()));
-    d.inserted[s].push_back(line);
-    auto keys = d.keyNames.find(s);
-    if (keys != d.keyNames.end())
-        keys->second.Add(line, d.KeyNameOf());
+    if (d.known || d.readAgain)
+        d.Materialize();
+    d.Write(section, key, value);
+}
+
+void SetProfileSettleTime(int64_t nanoseconds)
+{
+    settleTime = nanoseconds;
 }
 
 std::string ProfileValueAsRead(const std::string& written)
@@ -688,6 +1059,8 @@ bool ProfileFile::Dirty() const
 
 std::string ProfileFile::Serialize() const
 {
+    if (impl_->known || impl_->readAgain)
+        impl_->Materialize();
     const Impl& d = *impl_;
     std::string out;
     if (d.encoding == Encoding::Utf16Le || d.encoding == Encoding::Utf16Be) {
@@ -723,11 +1096,47 @@ bool ProfileFile::CanSave() const
 
 bool ProfileFile::Flush()
 {
-    if (!impl_->dirty)
+    Impl& d = *impl_;
+    if (!d.dirty)
         return true;
-    if (impl_->unreadable || !SaveFile(impl_->path, Serialize(), 0666 & ~CurrentUmask()))
+    // Writes that leave the bytes as they are cost no rewrite while the file is still the
+    // version that was read; a save that could not happen still fails.
+    if (d.known && StampOf(d.path) == d.known->stamp) {
+        if (!d.pendingChanges && KeepFile(d.path)) {
+            d.dirty = false;
+            return true;
+        }
+        // The file is neither read nor parsed: the summary tells where the writes go, and
+        // the rest is copied as it stands.
+        const std::optional<Impl::Splice> splice = d.Spliced();
+        const SpliceSaved saved =
+            splice ? SaveSpliced(d.path, splice->pieces, d.known->stamp) : SpliceSaved::NotThisWay;
+        if (saved != SpliceSaved::NotThisWay) {
+            ForgetSummary(d.path);
+            if (saved == SpliceSaved::No)
+                return false;
+            d.known.reset();
+            d.pending.clear();
+            d.pendingChanges = false;
+            d.readAgain = true;
+            d.dirty = false;
+            return true;
+        }
+    }
+    if (d.known)
+        d.Materialize();
+    if (d.unreadable)
         return false;
-    impl_->dirty = false;
+    if (d.stamp && d.Unchanged() && StampOf(d.path) == d.stamp && KeepFile(d.path)) {
+        d.dirty = false;
+        return true;
+    }
+    const bool saved = SaveFile(d.path, Serialize(), 0666 & ~CurrentUmask());
+    ForgetSummary(d.path);
+    if (!saved)
+        return false;
+    d.stamp.reset(); // the file holds our bytes, under a stamp that we did not see
+    d.dirty = false;
     return true;
 }
 

@@ -22,6 +22,11 @@ constexpr size_t kProfileValueLimit = 2047;
 // or BE) is read as UTF-16 and saved so, mark first; reads and writes take UTF-8 there too.
 // Its surrogates without a partner read as their three-byte form and go back unchanged;
 // written bytes that are no UTF-8 become U+FFFD; an odd last byte stays the last byte.
+//
+// A save that would write the bytes that the file holds writes nothing. What an object
+// read of a file is kept when it goes (only a little of it: the keys read), so that the
+// next object on that file, while its device, inode, size and times stay the same, reads
+// the file only for keys that were not read or writes that change it.
 class ProfileFile
 {
 public:
@@ -45,8 +50,8 @@ public:
     // Whether a save may succeed, found out without touching the file.
     bool CanSave() const;
     // Saves the content when it is dirty (every write makes it so, even of the same value,
-    // so a save that cannot happen is always reported). False when the file could not be
-    // written; the file on disk is then as it was.
+    // so a save that cannot happen is always reported, also when the bytes stay the same).
+    // False when the file could not be written; the file on disk is then as it was.
     bool Flush();
 
     // The bytes that Flush() would write.
@@ -58,6 +63,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// A file changed less than this before it was read may change again without a new stamp
+// (file times can be as coarse as 2 s): it is read again and saved as before. For tests.
+void SetProfileSettleTime(int64_t nanoseconds);
 
 // The text that a read delivers for a value written as `written`: line breaks become
 // blanks, blanks around it go, then one pair of matching quotes ('"' or "'") around the

@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,6 +27,7 @@ using tirl::test::BecomeNobody;
 using tirl::test::InChild;
 using tirl::test::kNobody;
 using tirl::test::TempDir;
+using tirl::win::FileStamp;
 using tirl::win::ProfileFile;
 
 namespace {
@@ -518,6 +526,412 @@ TEST(ProfileDisk, AKilledSaveLeavesATemporaryThatTheNextSaveRemoves)
     expected.insert("a.ini");
     EXPECT_EQ(FilesIn(dir.Path()), expected);
     EXPECT_EQ(dir.Read("a.ini"), "[s]\r\nk=new\r\n");
+}
+
+// Files that have stayed unchanged long enough to be trusted by their stamp: the settle
+// time is shortened, and each file waits it out before it is read.
+class ProfileUnchanged : public ::testing::Test
+{
+protected:
+    static constexpr int64_t kSettle = 50'000'000;
+    void SetUp() override { tirl::win::SetProfileSettleTime(kSettle); }
+    void TearDown() override { tirl::win::SetProfileSettleTime(2'000'000'000); }
+
+    // Waits until the file's last change is older than the settle time.
+    static bool Settle(const std::string& path)
+    {
+        const std::optional<FileStamp> changed = tirl::win::StampOf(path);
+        for (int i = 0; changed && i < 500; ++i) {
+            timespec now;
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            if (int64_t(now.tv_sec) * 1000000000 + now.tv_nsec > changed->changed + 2 * kSettle)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    static void WriteSettled(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_TRUE(Settle(path)) << "the clock does not move";
+    }
+
+    // What the file would hold if the close's writes were made to `bytes`: the engine on
+    // the bytes alone, which never keeps or compares anything.
+    static std::string WithWrites(const std::string& bytes,
+                                  const std::vector<std::array<std::string, 3>>& writes)
+    {
+        ProfileFile model("");
+        model.Parse(bytes);
+        for (const auto& [section, key, value] : writes)
+            model.Write(section, key, value);
+        return model.Serialize();
+    }
+};
+
+const std::string kKeys = "; mine\r\n[key]\r\n0=a.wav\r\n1=\r\n[volumn]\r\n0=42\r\n1=100\r\n";
+
+// The load: reads, then the object goes, as the program's load operations do.
+void ReadKeys(const std::string& path)
+{
+    ProfileFile load(path);
+    for (const char* n : {"0", "1"}) {
+        load.Read("key", n);
+        load.Read("volumn", n);
+    }
+}
+
+const std::vector<std::array<std::string, 3>> kSameKeys = {
+    {"key", "0", "a.wav"}, {"key", "1", ""}, {"volumn", "0", "42"}, {"volumn", "1", "100"}};
+
+TEST_F(ProfileUnchanged, WritesOfTheValuesThatTheFileHoldsRewriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool readBefore; // by an earlier object, or only by the one that writes
+    };
+    const std::vector<Case> cases = {
+        {"read by the load", kKeys, true},
+        {"read by the same object", kKeys, false},
+        {"with a mark", kMark + kKeys, true},
+        {"UTF-16", Le("\xFF\xFE" + kKeys), true},
+        {"UTF-16, the same object", Le("\xFF\xFE" + kKeys), false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("Key.ini");
+        WriteSettled(path, c.bytes);
+        // A killed save's temporary: a save that writes nothing still clears it away.
+        dir.Write(tirl::win::TemporaryPrefix("Key.ini") + "999999999-Ab3dEf", "x");
+        if (c.readBefore)
+            ReadKeys(path);
+        const FileStamp before = *tirl::win::StampOf(path);
+        ProfileFile close(path);
+        EXPECT_EQ(close.Read("KEY", "0"), "a.wav") << c.name;
+        for (const auto& [section, key, value] : kSameKeys)
+            close.Write(section, key, value);
+        EXPECT_TRUE(close.Dirty()) << c.name;
+        EXPECT_TRUE(close.Flush()) << c.name;
+        EXPECT_FALSE(close.Dirty()) << c.name;
+        EXPECT_EQ(*tirl::win::StampOf(path), before) << c.name << ": the file was written";
+        EXPECT_EQ(dir.Read("Key.ini"), c.bytes) << c.name;
+        EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"Key.ini"}) << c.name;
+        EXPECT_EQ(close.Serialize(), c.bytes) << c.name;
+    }
+}
+
+TEST_F(ProfileUnchanged, WhatIsNotTheSameBytesIsSavedAsEver)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::array<std::string, 3>> writes;
+    };
+    const std::vector<Case> cases = {
+        {"a new value", kKeys, {{"key", "1", ""}, {"volumn", "0", "43"}}},
+        {"a new key", kKeys, {{"key", "0", "a.wav"}, {"key", "2", ""}}},
+        {"a new section", kKeys, {{"key", "0", "a.wav"}, {"window", "x", "1"}}},
+        {"the same value, other spelling", kKeys, {{"volumn", "0", " 42 "}}},
+        {"a line end that is no CR LF", "[key]\r\n0=a.wav\n[volumn]\r\n0=42\r\n", {{"key", "0", "a.wav"}}},
+        {"no line end at the end", "[key]\r\n0=a.wav", {{"key", "0", "a.wav"}}},
+        {"blanks around the equals sign", "[key]\r\n0 = a.wav\r\n", {{"key", "0", "a.wav"}}},
+        {"a key read as missing", kKeys, {{"key", "9", ""}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("Key.ini");
+        WriteSettled(path, c.bytes);
+        ReadKeys(path);
+        ProfileFile(path).Read("key", "9");
+        const FileStamp before = *tirl::win::StampOf(path);
+        ProfileFile close(path);
+        for (const auto& [section, key, value] : c.writes)
+            close.Write(section, key, value);
+        ASSERT_TRUE(close.Flush()) << c.name;
+        EXPECT_EQ(dir.Read("Key.ini"), WithWrites(c.bytes, c.writes)) << c.name;
+        EXPECT_NE(dir.Read("Key.ini"), c.bytes) << c.name;
+        // Replaced whole through a temporary, as every save that changes bytes is.
+        EXPECT_NE(tirl::win::StampOf(path)->inode, before.inode) << c.name;
+        EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"Key.ini"}) << c.name;
+    }
+}
+
+TEST_F(ProfileUnchanged, WritesWhosePlacesAnEarlierReadFoundGoWhereTheParsedFileHasThem)
+{
+    const std::string file =
+        "; mine\r\n[a]\r\nx=1\r\n; end of a\r\n\r\n[B]\r\ny = 2\r\n[empty]\r\n[a]\r\nx=second\r\n"
+        "[last]\r\nz=3\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::array<std::string, 3>> writes;
+    };
+    const std::vector<Case> cases = {
+        {"a value", file, {{"a", "x", "9"}}},
+        {"a value, names in other case", file, {{" A ", "X", "9"}}},
+        {"a line with blanks", file, {{"b", "Y", "2"}}},
+        {"the same key twice", file, {{"a", "x", "8"}, {"A", "x", "9"}}},
+        {"new keys after the last entry", file, {{"a", "n", "1"}, {"a", "m", "2"}, {"A", "N", "3"}}},
+        {"a new key in an empty section", file, {{"empty", "n", "1"}}},
+        {"a new key in the last section", file, {{"last", "n", "1"}}},
+        {"new sections at the end",
+         file,
+         {{"new", "k", "1"}, {"other", "k", "2"}, {"NEW", "K", "3"}, {"New", "j", "4"}}},
+        {"all of it",
+         file,
+         {{"new", "k", "1"},
+          {"last", "z", "4"},
+          {"a", "n", "1"},
+          {"b", "y", "5"},
+          {"a", "x", "1"},
+          {"empty", "n", "2"}}},
+        {"with a mark", kMark + file, {{"a", "x", "9"}, {"a", "n", "1"}, {"new", "k", "1"}}},
+        {"a value with a line break", file, {{"a", "x", "1\r\n[evil]"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("a.ini");
+        WriteSettled(path, c.bytes);
+        {
+            ProfileFile load(path);
+            for (const auto& [section, key, value] : c.writes)
+                load.Read(section, key);
+        }
+        const FileStamp before = *tirl::win::StampOf(path);
+        ProfileFile close(path);
+        for (const auto& [section, key, value] : c.writes)
+            close.Write(section, key, value);
+        ASSERT_TRUE(close.Flush()) << c.name;
+        const std::string expected = WithWrites(c.bytes, c.writes);
+        EXPECT_EQ(dir.Read("a.ini"), expected) << c.name;
+        EXPECT_NE(tirl::win::StampOf(path)->inode, before.inode) << c.name;
+        EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"a.ini"}) << c.name;
+        // The object goes on from what it saved.
+        EXPECT_EQ(close.Serialize(), expected) << c.name;
+        EXPECT_EQ(close.Read(c.writes.back()[0], c.writes.back()[1]),
+                  tirl::win::ProfileValueAsRead(c.writes.back()[2]))
+            << c.name;
+        close.Write("a", "x", "after");
+        ASSERT_TRUE(close.Flush()) << c.name;
+        EXPECT_EQ(dir.Read("a.ini"), WithWrites(expected, {{"a", "x", "after"}})) << c.name;
+    }
+}
+
+TEST_F(ProfileUnchanged, ASplicedSaveKeepsHardLinksAndSymbolicLinks)
+{
+    TempDir dir;
+    const std::string path = dir.File("Key.ini");
+    WriteSettled(dir.File("real.ini"), kKeys);
+    fs::create_symlink("real.ini", path);
+    ASSERT_EQ(::link(dir.File("real.ini").c_str(), dir.File("other.ini").c_str()), 0);
+    ASSERT_TRUE(Settle(dir.File("real.ini")));
+    ReadKeys(path);
+    const ino_t inode = InodeOf(dir.File("real.ini"));
+    ProfileFile close(path);
+    close.Write("volumn", "0", "7");
+    ASSERT_TRUE(close.Flush());
+    const std::string expected = WithWrites(kKeys, {{"volumn", "0", "7"}});
+    EXPECT_EQ(dir.Read("real.ini"), expected);
+    EXPECT_EQ(dir.Read("other.ini"), expected);
+    EXPECT_EQ(InodeOf(dir.File("real.ini")), inode);
+    EXPECT_EQ(LinkText(path), "real.ini");
+
+    // Without the hard link, the spliced save replaces the target of the link.
+    fs::remove(dir.File("other.ini"));
+    ASSERT_TRUE(Settle(dir.File("real.ini")));
+    ReadKeys(path);
+    ProfileFile again(path);
+    again.Write("volumn", "0", "8");
+    ASSERT_TRUE(again.Flush());
+    EXPECT_EQ(dir.Read("real.ini"), WithWrites(kKeys, {{"volumn", "0", "8"}}));
+    EXPECT_NE(InodeOf(dir.File("real.ini")), inode);
+    EXPECT_EQ(LinkText(path), "real.ini");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"Key.ini", "real.ini"}));
+}
+
+TEST_F(ProfileUnchanged, ASharedInstallIsStillWrittenInPlace)
+{
+    // The folder takes no new file, so there is no temporary to splice into.
+    TempDir dir;
+    fs::create_directory(dir.File("app"));
+    const std::string path = dir.File("app/Key.ini");
+    dir.Write("app/Key.ini", kKeys);
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(dir.File("app").c_str(), 0555);
+    const ino_t inode = InodeOf(path);
+    int rc = InChild([&] {
+        if (!BecomeNobody())
+            return 100;
+        if (!Settle(path))
+            return 2;
+        ReadKeys(path);
+        ProfileFile close(path);
+        close.Write("volumn", "0", "7");
+        return close.Flush() ? 0 : 1;
+    });
+    ::chmod(dir.File("app").c_str(), 0755);
+    ASSERT_NE(rc, 100) << "could not become nobody";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(dir.Read("app/Key.ini"), WithWrites(kKeys, {{"volumn", "0", "7"}}));
+    EXPECT_EQ(InodeOf(path), inode);
+    EXPECT_EQ(FilesIn(dir.File("app")), std::set<std::string>{"Key.ini"});
+}
+
+TEST_F(ProfileUnchanged, AWriteThatChangesTheFileWaitsAndReadsSeeIt)
+{
+    TempDir dir;
+    const std::string path = dir.File("Key.ini");
+    WriteSettled(path, kKeys);
+    ReadKeys(path);
+    ProfileFile close(path);
+    close.Write("volumn", "0", "7");
+    EXPECT_EQ(close.Read("volumn", "0"), "7");
+    EXPECT_EQ(close.Read("key", "0"), "a.wav");
+    ASSERT_TRUE(close.Flush());
+    EXPECT_EQ(dir.Read("Key.ini"), WithWrites(kKeys, {{"volumn", "0", "7"}}));
+}
+
+TEST_F(ProfileUnchanged, AFileChangedBehindOurBackIsReadAgain)
+{
+    const std::string edited = "; mine\r\n[key]\r\n0=b.wav\r\n1=\r\n[volumn]\r\n0=50\r\n1=100\r\n";
+    ASSERT_EQ(edited.size(), kKeys.size());
+    auto inPlace = [&](const std::string& path) {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f << edited;
+    };
+    auto keepTimes = [&](const std::string& path, const std::function<void(const std::string&)>& edit) {
+        struct stat st;
+        ::stat(path.c_str(), &st);
+        edit(path);
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> edit;
+        std::optional<std::string> after; // the file as the editor left it
+    };
+    const std::vector<Case> cases = {
+        {"rewritten in place, same size", inPlace, edited},
+        {"rewritten in place, its times put back", [&](auto& p) { keepTimes(p, inPlace); }, edited},
+        {"replaced, its times put back",
+         [&](auto& p) {
+             keepTimes(p, [&](const std::string& q) {
+                 std::ofstream(q + ".new", std::ios::binary) << edited;
+                 fs::rename(q + ".new", q);
+             });
+         },
+         edited},
+        {"grown", [&](auto& p) { std::ofstream(p, std::ios::app | std::ios::binary) << "[more]\r\n"; },
+         kKeys + "[more]\r\n"},
+        {"removed", [&](auto& p) { fs::remove(p); }, std::nullopt},
+    };
+    // The editor comes before the close opens the file, or while it has it open.
+    for (bool whileOpen : {false, true})
+        for (const auto& c : cases) {
+            const std::string name = c.name + std::string(whileOpen ? ", while open" : ", before");
+            TempDir dir;
+            const std::string path = dir.File("Key.ini");
+            WriteSettled(path, kKeys);
+            ReadKeys(path);
+            std::optional<ProfileFile> close;
+            if (whileOpen)
+                close.emplace(path);
+            c.edit(path);
+            if (!whileOpen)
+                close.emplace(path);
+            // One value changes: its place was found by the load, so the bytes would be
+            // spliced, were they still the ones that the load read.
+            auto writes = kSameKeys;
+            writes.push_back({"volumn", "1", "7"});
+            for (const auto& [section, key, value] : writes)
+                close->Write(section, key, value);
+            ASSERT_TRUE(close->Flush()) << name;
+            // Our writes win, over what the editor left: nothing of theirs else is lost.
+            EXPECT_EQ(dir.Read("Key.ini"), WithWrites(c.after.value_or(""), writes)) << name;
+            EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"Key.ini"}) << name;
+        }
+}
+
+TEST_F(ProfileUnchanged, AFileReadJustAfterAChangeIsNotTrustedByItsStamp)
+{
+    // Changed again at once, the file may keep its times (they are coarse): the read that
+    // came between must not vouch for what the file holds.
+    TempDir dir;
+    const std::string path = dir.File("Key.ini");
+    dir.Write("Key.ini", kKeys);
+    ReadKeys(path);
+    struct stat st;
+    ::stat(path.c_str(), &st);
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f << "; mine\r\n[key]\r\n0=b.wav";
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    ProfileFile close(path);
+    close.Write("key", "0", "a.wav");
+    ASSERT_TRUE(close.Flush());
+    EXPECT_EQ(dir.Read("Key.ini"), kKeys);
+}
+
+TEST_F(ProfileUnchanged, ReadsFromWhatAnEarlierObjectFoundAreTheFilesOwn)
+{
+    TempDir dir;
+    const std::string path = dir.File("a.ini");
+    const std::string bytes = "[s]\r\nk=\"quoted\"\r\nK=second\r\n[S]\r\nk=other\r\n[t]\r\nn=1\r\n";
+    WriteSettled(path, bytes);
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"s", "k"}, {" S ", "K"}, {"s", "none"}, {"none", "k"}, {"t", "n"}};
+    {
+        ProfileFile load(path);
+        for (const auto& [section, key] : names)
+            load.Read(section, key);
+    }
+    ProfileFile model("");
+    model.Parse(bytes);
+    ProfileFile again(path);
+    for (const auto& [section, key] : names)
+        EXPECT_EQ(again.Read(section, key), model.Read(section, key)) << section << "/" << key;
+    // One that the earlier object did not read is read from the file.
+    EXPECT_EQ(again.Read("t", "N"), "1");
+    // A write that changes the file after writes that did not keeps them all.
+    ProfileFile close(path);
+    close.Write("s", "k", "quoted");
+    close.Write("t", "n", "1");
+    close.Write("t", "m", "2");
+    ASSERT_TRUE(close.Flush());
+    EXPECT_EQ(dir.Read("a.ini"), WithWrites(bytes, {{"s", "k", "quoted"}, {"t", "n", "1"}, {"t", "m", "2"}}));
+}
+
+TEST_F(ProfileUnchanged, ASaveThatCouldNotHappenFailsAlsoWhenNothingChanges)
+{
+    // Read-only for an ordinary user, the owner (root may write anything).
+    for (bool readBefore : {true, false}) {
+        TempDir dir;
+        const std::string path = dir.File("Key.ini");
+        dir.Write("Key.ini", kKeys);
+        ::chmod(path.c_str(), 0444);
+        int rc = AsOrdinaryUser(dir.Path(), [&] {
+            if (!Settle(path))
+                return 2;
+            if (readBefore)
+                ReadKeys(path);
+            ProfileFile close(path);
+            close.Write("key", "0", "a.wav");
+            return close.Flush() ? 0 : 1;
+        });
+        ASSERT_NE(rc, 100) << "could not become nobody";
+        EXPECT_EQ(rc, 1) << (readBefore ? "read before" : "read by the same object");
+        EXPECT_EQ(dir.Read("Key.ini"), kKeys);
+    }
 }
 
 } // namespace
