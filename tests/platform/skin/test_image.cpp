@@ -13,13 +13,13 @@ namespace {
 
 TEST_F(ControlsTest, AHiddenPictureHolderDrawsNothing)
 {
+    TBitmap red(16, 16);
+    red.Canvas()->Brush.Color = clRed;
+    red.Canvas()->FillRect(Bounds(0, 0, 16, 16));
     TForm form(nullptr);
     form.SetClientSize(200, 200);
     TPanel* panel = PlaceNew<TPanel>(form, &form, 0, 0, 200, 200);
     TImage* holder = PlaceNew<TImage>(form, panel, 72, 192 - 100, 33, 33);
-    TBitmap red(16, 16);
-    red.Canvas()->Brush.Color = clRed;
-    red.Canvas()->FillRect(Bounds(0, 0, 16, 16));
     holder->SetBitmap(red);
     holder->Hide();
     form.Show();
