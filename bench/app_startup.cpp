@@ -21,6 +21,15 @@
 // --program runs that build of the program (a kept copy, to compare two builds) instead of
 // the one built beside the bench.
 // SDL_AUDIODRIVER is "dummy" unless set (e.g. "pulseaudio" with PULSE_SERVER for a real one).
+//
+// Figures (8 cores; times on a calm machine, load under 1, three runs of 9 rounds):
+//              instructions to the first flush     exec to first drawing, ours / trivial
+//   before     154.7 M vs 69.9 M (2.21 x)          1.37-1.42 x
+//   after      136.6 M vs 70.0 M (1.95 x)          1.26-1.36 x (113-120 ms vs 87 ms)
+// After: the sound libraries load with the engine, not at exec (ld.so 29.1 M -> 16.3 M,
+// the trivial window's 15.7 M), and pictures not in the first frame are drawn on first use.
+// What is left is drawing that the first frame shows: twelve font set-ups (2.2 M each, 26.6 M),
+// the style sheet (9.3 M), text shaping (10.3 M) and the pads.
 #include "tempdir.h"
 
 #include <xcb/damage.h>

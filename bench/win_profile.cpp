@@ -21,6 +21,7 @@
 //            small files: load, close     huge files: load, close     peak memory
 //   before   2.59-2.80 s, 0.32-0.41 s     3.90-4.92 s, 2.11-2.60 s    136.5 MB (2.3 x the files)
 //   after    2.24 s,      0.10-0.11 s     4.11-4.25 s, 0.18 s         100.2 MB (1.7 x the files)
+//   calm     2.23-2.27 s, 0.08-0.09 s     3.38-3.44 s, 0.17-0.18 s    99.7 MB (1.7 x)  (load 0.6)
 // Files changed less than 2 s before the start are read again and saved as before (close
 // 1.52 s, 136.7 MB). All three files behind 100 MB of comment lines each (300 MB), once:
 //   before   small: load 2.25 s, close 0.11 s   huge: load 4.86 s, close 5.45 s, 274.6 MB
