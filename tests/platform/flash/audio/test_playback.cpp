@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "fakedevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ struct Played
     double seconds = 0;
 };
 
-Played Finish(Session& session)
+// Of a session on the real-time driver or on one played by hand.
+template <class AnySession> Played Finish(AnySession& session)
 {
     Played p;
     double rate = session->Spec().rate;
@@ -64,15 +66,16 @@ TEST(AudioPlayback, LoopKeepsSoundingPastTheEndOfTheFile)
 
 TEST(AudioPlayback, RetriggeringAOneShotRestartsIt)
 {
-    Session session;
+    // Played by hand, so that the second press comes 0.1 s into the output on a busy machine too.
+    PumpedSession session;
     std::string file = MakeTone(session.dir, "tone.wav", {ToneFormat::Wav16, 48000, 2, 0.2, 1000, 0.5});
     session->Assign(0, file);
     ASSERT_TRUE(WaitLoaded(*session, 0));
     session->Trigger(0);
-    ASSERT_TRUE(WaitOutput(*session, 0.1));
+    session.Play(0.1);
     session->Trigger(0);
     EXPECT_TRUE(session->IsPlaying(0));
-    ASSERT_TRUE(WaitStopped(*session, 0));
+    ASSERT_TRUE(session.Stopped(0));
     Played p = Finish(session);
     // The first 0.1 s or so, then the whole 0.2 s again.
     EXPECT_GT(p.seconds, 0.29);
